@@ -1,0 +1,31 @@
+#include "valid.hpp"
+
+namespace gen {
+
+bool valid(const Config& config) {
+  Node next[4] = {-1, -1, -1, -1};
+  int edges = 0;
+  for (const Path& path : config) {
+    const Node* node = path.data();
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      const Node a = node[i - 1];
+      const Node b = node[i];
+      if (next[a] < 0) {
+        next[a] = b;
+        ++edges;
+      } else if (next[a] != b) {
+        return false;
+      }
+    }
+  }
+  if (edges < 2) return false;
+  // On four nodes, a walk that has not ended after four steps has entered a cycle.
+  for (Node start = 0; start < 4; ++start) {
+    Node u = start;
+    for (int step = 0; step < 4 && u >= 0; ++step) u = next[u];
+    if (u >= 0) return false;
+  }
+  return true;
+}
+
+}  // namespace gen

@@ -1,0 +1,100 @@
+#include "analysis.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "classify.hpp"
+#include "rat.hpp"
+#include "reader.hpp"
+
+namespace check {
+
+std::string report(const Tally& tally) {
+  std::string text = "total " + std::to_string(tally.total) + " feasible " + std::to_string(tally.feasible) +
+                     " dangerous " + std::to_string(tally.dangerous) + "\n";
+  if (!tally.first.empty()) text += "first " + tally.first + "\n";
+  return text;
+}
+
+bool Analysis::line(std::string_view text) {
+  ++tally_.total;
+  std::string fault = readline(text, config_);
+  if (fault.empty()) {
+    try {
+      switch (classify(config_)) {
+        case Verdict::untested:
+        case Verdict::infeasible:
+          break;
+        case Verdict::dangerous:
+          if (tally_.first.empty()) tally_.first = text;
+          ++tally_.dangerous;
+          ++tally_.feasible;
+          break;
+        case Verdict::safe:
+          ++tally_.feasible;
+          break;
+      }
+      return true;
+    } catch (const Overflow& overflow) {
+      fault = overflow.what();
+    }
+  }
+  error_ = "line " + std::to_string(tally_.total) + ": " + fault;
+  return false;
+}
+
+bool Analysis::feed(std::string_view bytes) {
+  if (!error_.empty()) return false;
+  for (std::size_t end; (end = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
+    bool ok;
+    if (partial_.empty()) {
+      ok = line(bytes.substr(0, end));
+    } else {
+      partial_.append(bytes.substr(0, end));
+      ok = line(partial_);
+      partial_.clear();
+    }
+    if (!ok) return false;
+  }
+  partial_.append(bytes);
+  return true;
+}
+
+bool Analysis::finish() {
+  if (!error_.empty()) return false;
+  if (partial_.empty()) return true;
+  const bool ok = line(partial_);
+  partial_.clear();
+  return ok;
+}
+
+int run(const std::string& path, std::ostream& out) {
+  const auto cannotread = [&](int error) {
+    out << "regen_check: cannot read " << path << ": "
+        << (error != 0 ? std::system_category().message(error) : std::string("read failed")) << '\n';
+    return 1;
+  };
+  errno = 0;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return cannotread(errno);
+
+  Analysis analysis;
+  std::vector<char> chunk(std::size_t{1} << 16);
+  for (;;) {
+    errno = 0;
+    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+    if (std::ferror(file.get())) return cannotread(errno);
+    if (!analysis.feed({chunk.data(), got}) || (got == 0 && !analysis.finish())) {
+      out << "regen_check: " << analysis.error() << '\n';
+      return 1;
+    }
+    if (got == 0) break;
+  }
+  out << report(analysis.tally());
+  return 0;
+}
+
+}  // namespace check

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "config.hpp"
+
+namespace check {
+
+// The counts of a run. dangerous <= feasible <= total at all times.
+struct Tally {
+  std::int64_t total = 0;
+  std::int64_t feasible = 0;  // safe or dangerous
+  std::int64_t dangerous = 0;
+  std::string first;          // the first dangerous line as read, empty while there is none
+};
+
+// The summary: "total T feasible F dangerous D\n", then "first <line>\n" if a line was dangerous.
+std::string report(const Tally& tally);
+
+// The analysis of one data file, fed its bytes in order in chunks of any size. Lines end at a
+// line feed, which is not part of the line; a last line without one is counted by finish. Each
+// line is counted, read and classified at once, so memory does not grow with the file.
+class Analysis {
+ public:
+  // Takes the next bytes. Returns false, and takes nothing more, once a line has been rejected.
+  bool feed(std::string_view bytes);
+  // Ends the input. Returns false if a line was rejected.
+  bool finish();
+
+  const Tally& tally() const { return tally_; }
+  // "line N: <what is wrong>" for the rejected line, N counted from 1; empty while none was.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool line(std::string_view text);
+
+  Tally tally_;
+  Config config_;
+  std::string partial_;  // the start of a line that a chunk ended in
+  std::string error_;
+};
+
+// The whole analyser run over the data file at path. On success writes the report to out and
+// returns 0. If the file cannot be opened or read, writes "regen_check: cannot read <path>:
+// <reason>"; if a line is rejected, "regen_check: line N: ..."; in both cases no report, and
+// returns 1.
+int run(const std::string& path, std::ostream& out);
+
+}  // namespace check

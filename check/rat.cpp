@@ -1,0 +1,123 @@
+#include "rat.hpp"
+
+#include <limits>
+
+namespace check {
+
+namespace {
+
+using i64 = std::int64_t;
+using u64 = std::uint64_t;
+__extension__ typedef __int128 i128;
+__extension__ typedef unsigned __int128 u128;
+
+// A value known to be normalised already.
+Rat exact(i64 n, i64 d) {
+  Rat r;
+  r.num = n;
+  r.den = d;
+  return r;
+}
+
+u128 gcd128(u128 a, u128 b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  auto ctz = [](u128 x) {
+    const u64 low = static_cast<u64>(x);
+    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<u64>(x >> 64));
+  };
+  const int shift = std::min(ctz(a), ctz(b));
+  a >>= ctz(a);
+  b >>= ctz(b);
+  while (a != b) {
+    if (a < b) std::swap(a, b);
+    a -= b;
+    a >>= ctz(a);
+  }
+  return a << shift;
+}
+
+// Normalises n/d given exactly in 128 bits; throws when the result does not fit in 64 bits.
+Rat normalise(i128 n, i128 d) {
+  const bool negative = (n < 0) != (d < 0) && n != 0;
+  u128 mn = n < 0 ? -static_cast<u128>(n) : static_cast<u128>(n);
+  u128 md = d < 0 ? -static_cast<u128>(d) : static_cast<u128>(d);
+  if (const u128 g = gcd128(mn, md); g != 0) {
+    mn /= g;
+    md /= g;
+  }
+  constexpr u128 max = std::numeric_limits<i64>::max();
+  if (md > max || mn > max + (negative ? 1 : 0)) throw Overflow();
+  return exact(negative ? static_cast<i64>(-mn) : static_cast<i64>(mn), static_cast<i64>(md));
+}
+
+// Normalises n/d given in 64 bits.
+Rat normalise(i64 n, i64 d) {
+  if (d == 1) return exact(n, 1);
+  constexpr i64 min = std::numeric_limits<i64>::min();
+  if (n == min || d == min) return normalise(static_cast<i128>(n), static_cast<i128>(d));
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  if (const u64 g = gcd(static_cast<u64>(n < 0 ? -n : n), static_cast<u64>(d)); g > 1) {
+    n /= static_cast<i64>(g);
+    d /= static_cast<i64>(g);
+  }
+  return exact(n, d);
+}
+
+// (p*q + r*s) / (t*u) for sign = +1, (p*q - r*s) / (t*u) for sign = -1, normalised; products
+// that do not fit in 64 bits are formed again in 128.
+Rat combine(i64 p, i64 q, int sign, i64 r, i64 s, i64 t, i64 u) {
+  i64 pq, rs, n, d;
+  const bool wide = __builtin_mul_overflow(p, q, &pq) | __builtin_mul_overflow(r, s, &rs) |
+                    (sign > 0 ? __builtin_add_overflow(pq, rs, &n) : __builtin_sub_overflow(pq, rs, &n)) |
+                    __builtin_mul_overflow(t, u, &d);
+  if (!wide) return normalise(n, d);
+  const i128 wpq = static_cast<i128>(p) * q;
+  const i128 wrs = static_cast<i128>(r) * s;
+  i128 wn;
+  if (sign > 0 ? __builtin_add_overflow(wpq, wrs, &wn) : __builtin_sub_overflow(wpq, wrs, &wn)) throw Overflow();
+  return normalise(wn, static_cast<i128>(t) * u);
+}
+
+}  // namespace
+
+u64 gcd(u64 a, u64 b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  const int shift = __builtin_ctzll(a | b);
+  a >>= __builtin_ctzll(a);
+  b >>= __builtin_ctzll(b);
+  while (a != b) {
+    if (a < b) std::swap(a, b);
+    a -= b;
+    a >>= __builtin_ctzll(a);
+  }
+  return a << shift;
+}
+
+Rat::Rat(i64 n, i64 d) : Rat(normalise(n, d)) {}
+
+Rat operator+(Rat a, Rat b) {
+  i64 n;
+  if (a.den == 1 && b.den == 1 && !__builtin_add_overflow(a.num, b.num, &n)) return exact(n, 1);
+  return combine(a.num, b.den, +1, a.den, b.num, a.den, b.den);
+}
+
+Rat operator-(Rat a, Rat b) {
+  i64 n;
+  if (a.den == 1 && b.den == 1 && !__builtin_sub_overflow(a.num, b.num, &n)) return exact(n, 1);
+  return combine(a.num, b.den, -1, a.den, b.num, a.den, b.den);
+}
+
+Rat operator*(Rat a, Rat b) {
+  i64 n;
+  if (a.den == 1 && b.den == 1 && !__builtin_mul_overflow(a.num, b.num, &n)) return exact(n, 1);
+  return combine(a.num, b.num, +1, 0, 0, a.den, b.den);
+}
+
+Rat operator/(Rat a, Rat b) { return combine(a.num, b.den, +1, 0, 0, a.den, b.num); }
+
+}  // namespace check

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <new>
 
 #include "rat.hpp"
 
@@ -25,7 +26,12 @@ class Matrix {
   Matrix(const Matrix& other);
   Matrix& operator=(const Matrix& other);
 
-  void push(const Row& row);
+  // Appends a row; throws std::length_error when the matrix is full.
+  void push(const Row& row) {
+    if (size_ == capacity) full();
+    new (&rows_[size_]) Row(row);
+    ++size_;
+  }
   std::size_t size() const { return size_; }
   Row& operator[](std::size_t i) { return rows_[i]; }
   const Row& operator[](std::size_t i) const { return rows_[i]; }
@@ -35,6 +41,8 @@ class Matrix {
   friend bool operator==(const Matrix& a, const Matrix& b);
 
  private:
+  [[noreturn]] static void full();
+
   std::size_t size_ = 0;
   // Rows past size_ are left unmade: a matrix is copied once per rank computation.
   union {
@@ -55,5 +63,19 @@ struct Ranks {
   int augmented;     // rankmat
 };
 Ranks ranks(Matrix m);
+
+// The reduced row echelon form that the elimination of rankmat leaves: rows 0 to rank - 1 hold
+// the pivots, row i a 1/1 in column pivot[i], with zeros in every other row's pivot column.
+struct Reduced {
+  Matrix rows;
+  Ranks rank;
+  int pivot[5];
+};
+Reduced reduce(Matrix m);
+
+// True when row does not lie in the row space of the reduced matrix: appending it to the matrix
+// that was reduced would raise rankmat by one. Costs one pass over the pivot rows instead of a
+// whole elimination of the extended matrix.
+bool raises(const Reduced& reduced, Row row);
 
 }  // namespace check

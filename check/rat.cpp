@@ -84,39 +84,17 @@ Rat combine(i64 p, i64 q, int sign, i64 r, i64 s, i64 t, i64 u) {
 
 }  // namespace
 
-u64 gcd(u64 a, u64 b) {
-  if (a == 0) return b;
-  if (b == 0) return a;
-  const int shift = __builtin_ctzll(a | b);
-  a >>= __builtin_ctzll(a);
-  b >>= __builtin_ctzll(b);
-  while (a != b) {
-    if (a < b) std::swap(a, b);
-    a -= b;
-    a >>= __builtin_ctzll(a);
-  }
-  return a << shift;
-}
-
 Rat::Rat(i64 n, i64 d) : Rat(normalise(n, d)) {}
 
-Rat operator+(Rat a, Rat b) {
-  i64 n;
-  if (a.den == 1 && b.den == 1 && !__builtin_add_overflow(a.num, b.num, &n)) return exact(n, 1);
-  return combine(a.num, b.den, +1, a.den, b.num, a.den, b.den);
-}
+namespace detail {
 
-Rat operator-(Rat a, Rat b) {
-  i64 n;
-  if (a.den == 1 && b.den == 1 && !__builtin_sub_overflow(a.num, b.num, &n)) return exact(n, 1);
-  return combine(a.num, b.den, -1, a.den, b.num, a.den, b.den);
-}
+Rat add(Rat a, Rat b) { return combine(a.num, b.den, +1, a.den, b.num, a.den, b.den); }
 
-Rat operator*(Rat a, Rat b) {
-  i64 n;
-  if (a.den == 1 && b.den == 1 && !__builtin_mul_overflow(a.num, b.num, &n)) return exact(n, 1);
-  return combine(a.num, b.num, +1, 0, 0, a.den, b.den);
-}
+Rat sub(Rat a, Rat b) { return combine(a.num, b.den, -1, a.den, b.num, a.den, b.den); }
+
+Rat mul(Rat a, Rat b) { return combine(a.num, b.num, +1, 0, 0, a.den, b.den); }
+
+}  // namespace detail
 
 Rat operator/(Rat a, Rat b) { return combine(a.num, b.den, +1, 0, 0, a.den, b.num); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace check {
 
@@ -25,8 +26,10 @@ struct Rat {
   std::int64_t den = 1;
 
   constexpr Rat() = default;
+  // n/1, which is normalised as it stands.
+  constexpr Rat(std::int64_t n) : num(n) {}
   // Takes num/den in any form, including den <= 0, and normalises it.
-  Rat(std::int64_t n, std::int64_t d = 1);
+  Rat(std::int64_t n, std::int64_t d);
 
   friend bool operator==(const Rat&, const Rat&) = default;
 };
@@ -37,15 +40,50 @@ struct Rat {
 //   a * b = (a.num*b.num) / (a.den*b.den)
 //   a / b = (a.num*b.den) / (a.den*b.num)
 // and returns that pair normalised. Operands need not be normalised.
-Rat operator+(Rat a, Rat b);
-Rat operator-(Rat a, Rat b);
-Rat operator*(Rat a, Rat b);
+//
+// Integer operands, the common case in elimination, take an inline path without a gcd.
+namespace detail {
+Rat add(Rat a, Rat b);
+Rat sub(Rat a, Rat b);
+Rat mul(Rat a, Rat b);
+}  // namespace detail
+
+inline Rat operator+(Rat a, Rat b) {
+  std::int64_t n;
+  if (a.den == 1 && b.den == 1 && !__builtin_add_overflow(a.num, b.num, &n)) return Rat(n);
+  return detail::add(a, b);
+}
+
+inline Rat operator-(Rat a, Rat b) {
+  std::int64_t n;
+  if (a.den == 1 && b.den == 1 && !__builtin_sub_overflow(a.num, b.num, &n)) return Rat(n);
+  return detail::sub(a, b);
+}
+
+inline Rat operator*(Rat a, Rat b) {
+  std::int64_t n;
+  if (a.den == 1 && b.den == 1 && !__builtin_mul_overflow(a.num, b.num, &n)) return Rat(n);
+  return detail::mul(a, b);
+}
+
 Rat operator/(Rat a, Rat b);
 
 // True when the numerator is not 0; the denominator is not looked at.
 inline bool nz(Rat a) { return a.num != 0; }
 
 // The greatest common divisor by the binary method; gcd(x, 0) = gcd(0, x) = x.
-std::uint64_t gcd(std::uint64_t a, std::uint64_t b);
+inline std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  const int shift = __builtin_ctzll(a | b);
+  a >>= __builtin_ctzll(a);
+  b >>= __builtin_ctzll(b);
+  while (a != b) {
+    if (a < b) std::swap(a, b);
+    a -= b;
+    a >>= __builtin_ctzll(a);
+  }
+  return a << shift;
+}
 
 }  // namespace check

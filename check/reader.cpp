@@ -11,12 +11,15 @@ namespace {
 // Returns false if piece stopped it.
 template <class Piece>
 bool cut(std::string_view text, char sep, Piece&& piece) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(sep, start);
-    if (end == std::string_view::npos) end = text.size();
-    if (!piece(text.substr(start, end - start))) return false;
-    start = end + 1;
+  // A plain scan: pieces are a few bytes long, too short to gain from memchr.
+  const char* start = text.data();
+  const char* const end = start + text.size();
+  while (start != end) {
+    const char* stop = start;
+    while (stop != end && *stop != sep) ++stop;
+    if (!piece(std::string_view(start, static_cast<std::size_t>(stop - start)))) return false;
+    if (stop == end) break;
+    start = stop + 1;
   }
   return true;
 }

@@ -19,19 +19,18 @@ ConfigTables derive(const Config& config) {
     }
     t.head[i] = path.front();
   }
+  // Sum over path i's entries: the same as the sum over j of C[i][j] * W[j][t], without the
+  // multiplications. Walk counts are never negative, so one test per sum catches overflow.
+  bool over = false;
   for (auto& row : t.walks) row[0] = 1;
   for (std::size_t step = 0; step < 6; ++step) {
     for (std::size_t i = 0; i < 4; ++i) {
       std::int64_t sum = 0;
-      for (std::size_t j = 0; j < 4; ++j) {
-        std::int64_t term;
-        if (__builtin_mul_overflow(std::int64_t{t.occupancy[i][j]}, t.walks[j][step], &term) ||
-            __builtin_add_overflow(sum, term, &sum))
-          throw Overflow();
-      }
+      for (const Node v : config[i]) over |= __builtin_add_overflow(sum, t.walks[static_cast<std::size_t>(v)][step], &sum);
       t.walks[i][step + 1] = sum;
     }
   }
+  if (over) throw Overflow();
   for (std::size_t i = 0; i < 4; ++i) {
     t.orbit[i][0] = static_cast<Node>(i);
     for (std::size_t m = 0; m < 5; ++m) t.orbit[i][m + 1] = t.head[static_cast<std::size_t>(t.orbit[i][m])];

@@ -1,1 +1,133 @@
+#include "analysis.hpp"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace check {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh, empty folder of this test's own.
+fs::path scratch() {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  fs::path dir = fs::path(testing::TempDir()) / (std::string("check_") + info->test_suite_name() + "_" + info->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Outcome {
+  int status;
+  std::string text;
+};
+
+// Runs the analysis over a data file holding exactly the given bytes.
+Outcome analyse(const std::string& bytes) {
+  const fs::path file = scratch() / "acyclic_regen.txt";
+  std::ofstream(file, std::ios::binary) << bytes;
+  std::ostringstream out;
+  const int status = run(file.string(), out);
+  return {status, out.str()};
+}
+
+const std::string untested = "0,1|0,1|0|0\n";
+const std::string infeasible = "0|0|0|1,0,3,2\n";
+const std::string safe = "0|0|0|0,1,2\n";
+const std::string dangerous = "1,2,1,2|3|2|0";
+
+TEST(Run, ReportsCountsAndTheFirstDangerousLine) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string report;
+  } cases[] = {
+      {"empty file", "", "total 0 feasible 0 dangerous 0\n"},
+      {"untested, dangerous, safe", untested + dangerous + "\n" + safe,
+       "total 3 feasible 2 dangerous 1\nfirst " + dangerous + "\n"},
+      {"nothing feasible", untested + infeasible + infeasible, "total 3 feasible 0 dangerous 0\n"},
+      {"safe lines only", safe + safe + "0,1,0|1|2|3\n", "total 3 feasible 3 dangerous 0\n"},
+      {"the earliest dangerous line stays", safe + dangerous + "|\n" + dangerous + "\n" + dangerous + "|\n",
+       "total 4 feasible 4 dangerous 3\nfirst " + dangerous + "|\n"},
+      {"carriage return kept in the stored line", dangerous + "\r\n" + safe,
+       "total 2 feasible 2 dangerous 1\nfirst " + dangerous + "\r\n"},
+      {"last line without a line feed", safe + dangerous, "total 2 feasible 2 dangerous 1\nfirst " + dangerous + "\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = analyse(c.bytes);
+    EXPECT_EQ(outcome.status, 0) << c.what;
+    EXPECT_EQ(outcome.text, c.report) << c.what;
+  }
+}
+
+TEST(Run, RejectedLineEndsTheRunWithoutAReport) {
+  // 1449 zeros in path 0: the walk count 1449^6 exceeds 2^63.
+  std::string overflowing = "0";
+  for (int i = 1; i < 1449; ++i) overflowing += ",0";
+  overflowing += "|1|2|3\n";
+  const struct {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {safe + "\n" + safe, "regen_check: line 2: fewer than four paths\n"},
+      {safe + safe + "0|1|2\n", "regen_check: line 3: fewer than four paths\n"},
+      {"0||2|3\n" + safe, "regen_check: line 1: path 1 is empty\n"},
+      {safe + "0|1|2|5\n", "regen_check: line 2: node 5 outside 0 to 3\n"},
+      {safe + "0|1|2|x3\n", "regen_check: line 2: not a number: stoi\n"},
+      {safe + "0|1|2|3|99999999999\n" + dangerous, "regen_check: line 2: number out of range: stoi\n"},
+      {safe + overflowing, "regen_check: line 2: arithmetic overflow\n"},
+      {safe + safe + "0|1|2", "regen_check: line 3: fewer than four paths\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = analyse(c.bytes);
+    EXPECT_EQ(outcome.status, 1) << c.message;
+    EXPECT_EQ(outcome.text, c.message);
+  }
+}
+
+TEST(Run, MissingFileIsAnError) {
+  // Scenario: the data file was never written.
+  const fs::path file = scratch() / "acyclic_regen.txt";
+  std::ostringstream out;
+  EXPECT_EQ(run(file.string(), out), 1);
+  EXPECT_EQ(out.str(), "regen_check: cannot read " + file.string() + ": No such file or directory\n");
+}
+
+TEST(Run, DirectoryAtThePathIsAnError) {
+  // Scenario: a folder stands where the data file should be; it opens but cannot be read.
+  const fs::path dir = scratch();
+  std::ostringstream out;
+  EXPECT_EQ(run(dir.string(), out), 1);
+  EXPECT_EQ(out.str(), "regen_check: cannot read " + dir.string() + ": Is a directory\n");
+}
+
+TEST(Analysis, ChunkBoundariesDoNotMatter) {
+  const std::string bytes = untested + dangerous + "\r\n" + infeasible + safe + "0,1,0|1|2|3";
+  Analysis whole;
+  ASSERT_TRUE(whole.feed(bytes));
+  ASSERT_TRUE(whole.finish());
+  for (std::size_t size : {1, 2, 3, 7, 13}) {
+    Analysis pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += size)
+      ASSERT_TRUE(pieces.feed(std::string_view(bytes).substr(at, size)));
+    ASSERT_TRUE(pieces.finish());
+    EXPECT_EQ(report(pieces.tally()), report(whole.tally())) << "chunks of " << size;
+  }
+  EXPECT_EQ(report(whole.tally()), "total 5 feasible 3 dangerous 1\nfirst " + dangerous + "\r\n");
+}
+
+TEST(Analysis, TakesNothingAfterARejectedLine) {
+  Analysis analysis;
+  EXPECT_FALSE(analysis.feed(safe + "bad\n" + safe));
+  EXPECT_FALSE(analysis.feed(safe));
+  EXPECT_FALSE(analysis.finish());
+  EXPECT_EQ(analysis.error(), "line 2: not a number: stoi");
+  EXPECT_EQ(analysis.tally().total, 2);
+}
+
+}  // namespace
+}  // namespace check

@@ -1,1 +1,99 @@
+#include "classify.hpp"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rat.hpp"
+#include "reader.hpp"
+
+namespace check {
+namespace {
+
+using Ints = std::vector<std::vector<std::int64_t>>;
+
+Config config(const std::string& line) {
+  Config c;
+  EXPECT_EQ(readline(line, c), "") << line;
+  return c;
+}
+
+Ints ints(const Matrix& m) {
+  Ints rows;
+  for (const Row& row : m) {
+    std::vector<std::int64_t> values;
+    for (const Rat& x : row) {
+      EXPECT_EQ(x.den, 1);
+      values.push_back(x.num);
+    }
+    rows.push_back(values);
+  }
+  return rows;
+}
+
+TEST(Equations, RowsOfTheWorkedLines) {
+  const struct {
+    const char* line;
+    Ints system;
+    Ints probes;
+  } cases[] = {
+      {"0|0|0|0,1,2", Ints(5, {-1, 2, -1, 0, 0}), {{-1, 2, -1, 0, 0}}},
+      {"0|0|0|1,0,3,2",
+       {{-2, 1, 0, 1, 0}, {-3, 2, 0, 1, 0}, {-3, 2, 0, 1, 0}, {-3, 2, 0, 1, 0}, {-3, 2, 0, 1, 0},
+        {-1, 0, -1, 2, -3}, {-6, 2, -1, 5, -6}, {-12, 5, -1, 8, -9}, {-18, 8, -1, 11, -12}, {-24, 11, -1, 14, -15}},
+       {{-3, 2, 0, 1, 0}, {-30, 14, -1, 17, -18}}},
+      {"1,2,1,2|3|2|0",
+       {{0, -2, 2, 0, 0}, {0, -2, 4, -2, 0}, {-2, -2, 6, -2, 3}, {-2, -7, 11, -2, 3}, {-2, -7, 16, -7, 3}},
+       {{-7, -7, 21, -7, 9}}},
+      {"0,1,0|1|2|3",
+       {{-2, 2, 0, 0, 2}, {-6, 6, 0, 0, 6}, {-14, 14, 0, 0, 14}, {-30, 30, 0, 0, 30}, {-62, 62, 0, 0, 62}},
+       {{-126, 126, 0, 0, 126}}},
+  };
+  for (const auto& c : cases) {
+    const Equations eq = equations(derive(config(c.line)));
+    EXPECT_EQ(ints(eq.system), c.system) << c.line;
+    EXPECT_EQ(ints(eq.probes), c.probes) << c.line;
+  }
+  EXPECT_EQ(ints(equations(derive(config("1,2,3|0|0|0,1"))).system)[0], (std::vector<std::int64_t>{-1, 2, -1, 0, 2}));
+}
+
+TEST(Classify, VerdictsOfTheWorkedLines) {
+  const struct {
+    const char* line;
+    Verdict verdict;
+  } cases[] = {
+      {"0,1|0,1|0|0", Verdict::untested},    {"0|1|2|3", Verdict::untested},
+      {"0|0|0|0,1,2", Verdict::safe},        {"0|0|0|1,0,3,2", Verdict::infeasible},
+      {"1,2,3|0|0|0,1", Verdict::infeasible}, {"1,2,1,2|3|2|0", Verdict::dangerous},
+      {"0,1,0|1|2|3", Verdict::safe},
+  };
+  for (const auto& c : cases) EXPECT_EQ(classify(config(c.line)), c.verdict) << c.line;
+}
+
+TEST(Classify, RanksOfTheWorkedLines) {
+  const Equations safe = equations(derive(config("0|0|0|0,1,2")));
+  EXPECT_EQ(rank4(safe.system), 1);
+  EXPECT_EQ(rankmat(safe.system), 1);
+  const Equations infeasible = equations(derive(config("0|0|0|1,0,3,2")));
+  EXPECT_EQ(rank4(infeasible.system), 3);
+  EXPECT_EQ(rankmat(infeasible.system), 4);
+  Matrix extended = equations(derive(config("1,2,1,2|3|2|0"))).system;
+  EXPECT_EQ(rank4(extended), 3);
+  EXPECT_EQ(rankmat(extended), 3);
+  extended.push(equations(derive(config("1,2,1,2|3|2|0"))).probes[0]);
+  EXPECT_EQ(rankmat(extended), 4);
+}
+
+TEST(Classify, SixteenEdgesFitTheMatrix) {
+  // Every pair of nodes, self-loops included: 16 edges, the largest system a usable line can
+  // give (75 rows, and 76 with a probe).
+  const Config all = config("0,0,1,1,2,2,3,3,0,2,0,3,1,3,2,1,0|1,0,2,0,3,1,2,3,2|2|3");
+  const ConfigTables t = derive(all);
+  EXPECT_EQ(t.edges.size(), 16);
+  EXPECT_EQ(equations(t).system.size(), 75u);
+  EXPECT_NO_THROW(classify(all));
+}
+
+}  // namespace
+}  // namespace check

@@ -1,1 +1,95 @@
+#include "rank.hpp"
+
 #include <gtest/gtest.h>
+
+namespace check {
+namespace {
+
+Row row(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, std::int64_t e) {
+  return {Rat(a), Rat(b), Rat(c), Rat(d), Rat(e)};
+}
+
+TEST(Rank, TableOfMatrices) {
+  const struct {
+    const char* what;
+    Matrix m;
+    int rank4;
+    int rankmat;
+  } cases[] = {
+      {"empty", {}, 0, 0},
+      {"right-hand side alone", {row(0, 0, 0, 0, 5)}, 0, 1},
+      {"zero row", {row(0, 0, 0, 0, 0)}, 0, 0},
+      {"one pivot", {row(1, 0, 0, 0, 5)}, 1, 1},
+      {"multiple", {row(1, 2, 3, 4, 5), row(2, 4, 6, 8, 10)}, 1, 1},
+      {"inconsistent", {row(1, 2, 3, 4, 5), row(2, 4, 6, 8, 11)}, 1, 2},
+      {"pivot below", {row(0, 1, 0, 0, 0), row(1, 0, 0, 0, 0)}, 2, 2},
+      {"three rows inconsistent", {row(1, 1, 0, 0, 1), row(0, 1, 1, 0, 2), row(1, 2, 1, 0, 4)}, 2, 3},
+      {"three rows consistent", {row(1, 1, 0, 0, 1), row(0, 1, 1, 0, 2), row(1, 2, 1, 0, 3)}, 2, 2},
+      {"unit rows and ones",
+       {row(1, 0, 0, 0, 0), row(0, 1, 0, 0, 0), row(0, 0, 1, 0, 0), row(0, 0, 0, 1, 0), row(0, 0, 0, 0, 1),
+        row(1, 1, 1, 1, 1)},
+       4, 5},
+      {"fractions on the way", {row(2, 3, 0, 0, 1), row(3, 5, 0, 0, 2), row(5, 8, 0, 0, 3)}, 2, 2},
+      {"not normalised", {{Rat(1), Rat(1), Rat(0), Rat(0), Rat(1)}, {Rat(4, -6), Rat(-2, 3), Rat(0), Rat(0), Rat(1)}},
+       1, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rank4(c.m), c.rank4) << c.what;
+    EXPECT_EQ(rankmat(c.m), c.rankmat) << c.what;
+    const Ranks both = ranks(c.m);
+    EXPECT_EQ(both.coefficients, c.rank4) << c.what;
+    EXPECT_EQ(both.augmented, c.rankmat) << c.what;
+  }
+}
+
+TEST(Rank, EntriesThatAreNotNormalisedGiveTheRanksOfTheirValues) {
+  // Fields (4, -6) stand for -2/3; (0, 5) for zero.
+  Rat odd, zero;
+  odd.num = 4;
+  odd.den = -6;
+  zero.num = 0;
+  zero.den = 5;
+  const Matrix raw = {{odd, Rat(1), zero, zero, Rat(2)}, {Rat(-2, 3), Rat(1), Rat(0), Rat(0), Rat(3)}};
+  const Matrix plain = {{Rat(-2, 3), Rat(1), Rat(0), Rat(0), Rat(2)}, {Rat(-2, 3), Rat(1), Rat(0), Rat(0), Rat(3)}};
+  EXPECT_EQ(rank4(raw), rank4(plain));
+  EXPECT_EQ(rankmat(raw), rankmat(plain));
+  EXPECT_EQ(rankmat(raw), 2);
+}
+
+TEST(Rank, CallersMatrixIsUnchanged) {
+  const Matrix m = {row(0, 1, 0, 0, 0), row(2, 4, 6, 8, 11), row(1, 2, 3, 4, 5)};
+  const Matrix copy = m;
+  rankmat(m);
+  rank4(m);
+  ranks(m);
+  reduce(m);
+  EXPECT_TRUE(m == copy);
+}
+
+TEST(Rank, ReducedFormDecidesWhetherARowRaisesTheRank) {
+  const Matrix m = {row(1, 1, 0, 0, 1), row(0, 1, 1, 0, 2)};
+  const Reduced reduced = reduce(m);
+  EXPECT_EQ(reduced.rank.augmented, 2);
+  const struct {
+    Row probe;
+    bool raises;
+  } cases[] = {{row(1, 2, 1, 0, 3), false}, {row(1, 2, 1, 0, 4), true}, {row(0, 0, 0, 1, 0), true},
+               {row(2, -1, -3, 0, -4), false}, {row(0, 0, 0, 0, 0), false}};
+  for (const auto& c : cases) {
+    Matrix extended = m;
+    extended.push(c.probe);
+    EXPECT_EQ(raises(reduced, c.probe), c.raises);
+    EXPECT_EQ(rankmat(extended) > reduced.rank.augmented, c.raises);
+  }
+}
+
+TEST(Matrix, HoldsUpToItsCapacity) {
+  Matrix m;
+  for (std::size_t i = 0; i < Matrix::capacity; ++i) m.push(row(static_cast<std::int64_t>(i), 1, 0, 0, 0));
+  EXPECT_EQ(m.size(), Matrix::capacity);
+  EXPECT_THROW(m.push(row(0, 0, 0, 0, 0)), std::length_error);
+  EXPECT_EQ(rankmat(m), 2);
+}
+
+}  // namespace
+}  // namespace check

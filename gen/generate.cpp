@@ -12,19 +12,15 @@ namespace gen {
 
 namespace {
 
-// Copies path into slot. Unlike copy-assignment this makes no library call once the slot has
-// grown to the longest catalogue path, which matters at 64^4 copies per run.
-void place(Path& slot, const Path& path) {
-  const std::size_t have = slot.size();
+// Copies path into slot. Copy-assignment would call into the library on every copy; once the
+// slot has the capacity, this only moves its end and copies the nodes, which matters at 64^4
+// copies a run.
+[[gnu::always_inline]] inline void place(Path& slot, const Path& path) {
   const std::size_t want = path.size();
-  const Node* from = path.data();
-  if (want <= have) {
-    slot.erase(slot.begin() + static_cast<std::ptrdiff_t>(want), slot.end());
-    for (std::size_t i = 0; i < want; ++i) slot[i] = from[i];
-    return;
-  }
-  for (std::size_t i = 0; i < have; ++i) slot[i] = from[i];
-  for (std::size_t i = have; i < want; ++i) slot.push_back(from[i]);
+  while (slot.size() > want) slot.pop_back();
+  while (slot.size() < want) slot.push_back(0);
+  Node* to = slot.data();
+  for (const Node* from = path.data(), *end = from + want; from != end; ++from, ++to) *to = *from;
 }
 
 int cannotwrite(std::ostream& report, const std::string& path, int error) {

@@ -7,13 +7,16 @@ bool valid(const Config& config) {
   int edges = 0;
   for (const Path& path : config) {
     const Node* node = path.data();
-    for (std::size_t i = 1; i < path.size(); ++i) {
-      const Node a = node[i - 1];
-      const Node b = node[i];
-      if (next[a] < 0) {
+    const Node* const last = node + path.size() - 1;
+    if (path.empty()) continue;
+    for (; node != last; ++node) {
+      const Node a = node[0];
+      const Node b = node[1];
+      const Node held = next[a];
+      if (held < 0) {
         next[a] = b;
         ++edges;
-      } else if (next[a] != b) {
+      } else if (held != b) {
         return false;
       }
     }

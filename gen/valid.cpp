@@ -6,9 +6,9 @@ bool valid(const Config& config) {
   Node next[4] = {-1, -1, -1, -1};
   int edges = 0;
   for (const Path& path : config) {
+    if (path.empty()) continue;
     const Node* node = path.data();
     const Node* const last = node + path.size() - 1;
-    if (path.empty()) continue;
     for (; node != last; ++node) {
       const Node a = node[0];
       const Node b = node[1];

@@ -58,7 +58,7 @@ Rat minusproduct(Rat x, Rat f, Rat p) {
   } else {
     const u64 g1 = p.den == 1 ? 1 : gcd(magnitude(f.num), static_cast<u64>(p.den));
     const u64 g2 = f.den == 1 ? 1 : gcd(magnitude(p.num), static_cast<u64>(f.den));
-    over = __builtin_mul_overflow(divide(f.num, g1), divide(p.num, g2), &yn) |
+    over = __builtin_mul_overflow(divide(f.num, g1), divide(p.num, g2), &yn) ||
            __builtin_mul_overflow(divide(f.den, g2), divide(p.den, g1), &yd);
   }
   i64 n, d, t1, t2;

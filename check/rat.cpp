@@ -71,8 +71,8 @@ Rat normalise(i64 n, i64 d) {
 // that do not fit in 64 bits are formed again in 128.
 Rat combine(i64 p, i64 q, int sign, i64 r, i64 s, i64 t, i64 u) {
   i64 pq, rs, n, d;
-  const bool wide = __builtin_mul_overflow(p, q, &pq) | __builtin_mul_overflow(r, s, &rs) |
-                    (sign > 0 ? __builtin_add_overflow(pq, rs, &n) : __builtin_sub_overflow(pq, rs, &n)) |
+  const bool wide = __builtin_mul_overflow(p, q, &pq) || __builtin_mul_overflow(r, s, &rs) ||
+                    (sign > 0 ? __builtin_add_overflow(pq, rs, &n) : __builtin_sub_overflow(pq, rs, &n)) ||
                     __builtin_mul_overflow(t, u, &d);
   if (!wide) return normalise(n, d);
   const i128 wpq = static_cast<i128>(p) * q;

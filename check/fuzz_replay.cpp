@@ -1,0 +1,27 @@
+// Replays the fuzzing corpus through the fuzz target's entry, so that every build runs it as an
+// ordinary test, with no fuzzer needed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+TEST(FuzzCorpus, EveryInputRunsCleanly) {
+  std::size_t inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(REGEN_FUZZ_CORPUS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0u) << "no corpus in " << REGEN_FUZZ_CORPUS;
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include "bareiss.hpp"
 #include "classify.hpp"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,9 @@ Config config(const std::string& line) {
 
 Ints ints(const Matrix& m) {
   Ints rows;
-  for (const Row& row : m) {
-    std::vector<std::int64_t> values;
-    for (const Rat& x : row) {
-      EXPECT_EQ(x.den, 1);
-      values.push_back(x.num);
-    }
-    rows.push_back(values);
-  }
+  const auto integers = reference::integers(m);
+  EXPECT_TRUE(integers) << "a fraction among the rows";
+  for (const auto& row : integers.value_or(reference::Rows{})) rows.push_back({row.begin(), row.end()});
   return rows;
 }
 

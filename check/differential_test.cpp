@@ -14,41 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "bareiss.hpp"
 #include "classify.hpp"
 #include "rat.hpp"
 
 namespace check {
 namespace {
 
-__extension__ typedef __int128 i128;
-using Rows = std::vector<std::array<i128, 5>>;
-
-// The rank over the first `columns` columns, or nothing when an intermediate leaves 128 bits.
-std::optional<int> bareiss(Rows m, int columns) {
-  int rank = 0;
-  i128 previous = 1;
-  const int rows = static_cast<int>(m.size());
-  for (int col = 0; col < columns && rank < rows; ++col) {
-    int p = rank;
-    while (p < rows && m[p][col] == 0) ++p;
-    if (p == rows) continue;
-    std::swap(m[p], m[rank]);
-    for (int i = rank + 1; i < rows; ++i) {
-      for (int j = 0; j < 5; ++j) {
-        if (j == col) continue;
-        i128 a, b, d;
-        if (__builtin_mul_overflow(m[rank][col], m[i][j], &a) || __builtin_mul_overflow(m[i][col], m[rank][j], &b) ||
-            __builtin_sub_overflow(a, b, &d))
-          return std::nullopt;
-        m[i][j] = d / previous;
-      }
-      m[i][col] = 0;
-    }
-    previous = m[rank][col];
-    ++rank;
-  }
-  return rank;
-}
+using reference::bareiss;
+using reference::i128;
+using reference::Rows;
 
 struct Reference {
   Verdict verdict;
@@ -57,7 +32,7 @@ struct Reference {
 };
 
 // The verdict from the definitions; nothing when the reference arithmetic itself runs out.
-std::optional<Reference> reference(const Config& c) {
+std::optional<Reference> expect(const Config& c) {
   std::set<std::pair<int, int>> edges;
   for (const Path& p : c)
     for (std::size_t k = 1; k < p.size(); ++k) edges.insert({p[k - 1], p[k]});
@@ -156,7 +131,7 @@ TEST(Differential, ClassifyAgreesWithAnIndependentComputation) {
     } catch (const Overflow&) {
       ++overflow;
     }
-    const std::optional<Reference> ref = reference(c);
+    const std::optional<Reference> ref = expect(c);
     if (!ref) {
       ++unchecked;
       continue;

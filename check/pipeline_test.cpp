@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bareiss.hpp"
 #include "classify.hpp"
 #include "reader.hpp"
 
@@ -34,43 +35,6 @@ std::vector<std::string> datalines() {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-__extension__ typedef __int128 i128;
-
-// The rank of integer rows over the chosen columns by fraction-free (Bareiss) elimination: every
-// intermediate entry is a minor of the matrix, so 128 bits hold it exactly for these inputs.
-int bareiss(std::vector<std::vector<i128>> m, int columns) {
-  int rank = 0;
-  i128 previous = 1;
-  const int rows = static_cast<int>(m.size());
-  for (int col = 0; col < columns && rank < rows; ++col) {
-    int p = rank;
-    while (p < rows && m[p][col] == 0) ++p;
-    if (p == rows) continue;
-    std::swap(m[p], m[rank]);
-    for (int i = rank + 1; i < rows; ++i) {
-      for (int j = 0; j < 5; ++j)
-        if (j != col) m[i][j] = (m[rank][col] * m[i][j] - m[i][col] * m[rank][j]) / previous;
-      m[i][col] = 0;
-    }
-    previous = m[rank][col];
-    ++rank;
-  }
-  return rank;
-}
-
-std::vector<std::vector<i128>> integers(const Matrix& m) {
-  std::vector<std::vector<i128>> rows;
-  for (const Row& row : m) {
-    std::vector<i128> values;
-    for (const Rat& x : row) {
-      EXPECT_EQ(x.den, 1);
-      values.push_back(x.num);
-    }
-    rows.push_back(values);
-  }
-  return rows;
 }
 
 TEST(Pipeline, RegenCheckReportsTheGeneratedFile) {
@@ -101,14 +65,16 @@ TEST(Pipeline, VerdictsAndRanksOfEveryGeneratedLine) {
     ++seen[{verdict, r4, rm}];
 
     // The same ranks by fraction-free integer elimination, and the probe rule from them.
-    const auto system = integers(eq.system);
-    ASSERT_EQ(bareiss(system, 4), r4) << line;
-    ASSERT_EQ(bareiss(system, 5), rm) << line;
+    const std::optional<reference::Rows> system = reference::integers(eq.system);
+    const std::optional<reference::Rows> probes = reference::integers(eq.probes);
+    ASSERT_TRUE(system && probes) << line;
+    ASSERT_EQ(reference::bareiss(*system, 4), r4) << line;
+    ASSERT_EQ(reference::bareiss(*system, 5), rm) << line;
     Verdict expected = r4 != rm ? Verdict::infeasible : Verdict::safe;
-    for (const auto& probe : integers(eq.probes)) {
-      auto extended = system;
+    for (const auto& probe : *probes) {
+      reference::Rows extended = *system;
       extended.push_back(probe);
-      if (expected == Verdict::safe && bareiss(extended, 5) > rm) expected = Verdict::dangerous;
+      if (expected == Verdict::safe && reference::bareiss(extended, 5) > rm) expected = Verdict::dangerous;
     }
     ASSERT_EQ(verdict, expected) << line;
   }

@@ -9,7 +9,7 @@ namespace {
 using i64 = std::int64_t;
 using u64 = std::uint64_t;
 __extension__ typedef __int128 i128;
-__extension__ typedef unsigned __int128 u128;
+using detail::u128;
 
 // A value known to be normalised already.
 Rat exact(i64 n, i64 d) {
@@ -19,30 +19,12 @@ Rat exact(i64 n, i64 d) {
   return r;
 }
 
-u128 gcd128(u128 a, u128 b) {
-  if (a == 0) return b;
-  if (b == 0) return a;
-  auto ctz = [](u128 x) {
-    const u64 low = static_cast<u64>(x);
-    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<u64>(x >> 64));
-  };
-  const int shift = std::min(ctz(a), ctz(b));
-  a >>= ctz(a);
-  b >>= ctz(b);
-  while (a != b) {
-    if (a < b) std::swap(a, b);
-    a -= b;
-    a >>= ctz(a);
-  }
-  return a << shift;
-}
-
 // Normalises n/d given exactly in 128 bits; throws when the result does not fit in 64 bits.
 Rat normalise(i128 n, i128 d) {
   const bool negative = (n < 0) != (d < 0) && n != 0;
   u128 mn = n < 0 ? -static_cast<u128>(n) : static_cast<u128>(n);
   u128 md = d < 0 ? -static_cast<u128>(d) : static_cast<u128>(d);
-  if (const u128 g = gcd128(mn, md); g != 0) {
+  if (const u128 g = detail::binarygcd(mn, md); g != 0) {
     mn /= g;
     md /= g;
   }

@@ -71,19 +71,36 @@ Rat operator/(Rat a, Rat b);
 // True when the numerator is not 0; the denominator is not looked at.
 inline bool nz(Rat a) { return a.num != 0; }
 
-// The greatest common divisor by the binary method; gcd(x, 0) = gcd(0, x) = x.
-inline std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
+namespace detail {
+
+__extension__ typedef unsigned __int128 u128;
+
+inline int ctz(std::uint64_t x) { return __builtin_ctzll(x); }
+inline int ctz(u128 x) {
+  const auto low = static_cast<std::uint64_t>(x);
+  return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(x >> 64));
+}
+
+// Stein's binary gcd: strip the common factors of two, then subtract the smaller odd value from
+// the larger until they meet.
+template <class U>
+U binarygcd(U a, U b) {
   if (a == 0) return b;
   if (b == 0) return a;
-  const int shift = __builtin_ctzll(a | b);
-  a >>= __builtin_ctzll(a);
-  b >>= __builtin_ctzll(b);
+  const int shift = ctz(a | b);
+  a >>= ctz(a);
+  b >>= ctz(b);
   while (a != b) {
     if (a < b) std::swap(a, b);
     a -= b;
-    a >>= __builtin_ctzll(a);
+    a >>= ctz(a);
   }
   return a << shift;
 }
+
+}  // namespace detail
+
+// The greatest common divisor by the binary method; gcd(x, 0) = gcd(0, x) = x.
+inline std::uint64_t gcd(std::uint64_t a, std::uint64_t b) { return detail::binarygcd(a, b); }
 
 }  // namespace check

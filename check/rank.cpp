@@ -49,7 +49,7 @@ Rat normalised(i64 n, i64 d) {
 // x - f * p for normalised operands with positive denominators: the value of x - (f * p),
 // obtained with fewer and smaller gcds by reducing across the operands first (Knuth, TAOCP
 // 4.5.1). Falls back on the operators, which widen to 128 bits, when a product leaves 64 bits.
-Rat minusproduct(Rat x, Rat f, Rat p) {
+[[gnu::noinline]] Rat minusproduct(Rat x, Rat f, Rat p) {
   i64 yn, yd;
   bool over;
   if (f.den == 1 && p.den == 1) {
@@ -126,7 +126,18 @@ Ranks eliminate(Matrix& m, int last, int* pivots = nullptr) {
         const Rat f = row[j];
         if (!nz(f)) continue;
         if (finite) {
-          for (int i = 0; i < lives; ++i) row[live[i]] = minusproduct(row[live[i]], f, pivot[live[i]]);
+          for (int i = 0; i < lives; ++i) {
+            Rat& x = row[live[i]];
+            const Rat y = pivot[live[i]];
+            // All three integers, the usual case: x - f * y in place, without a gcd.
+            std::int64_t product, difference;
+            if ((x.den | f.den | y.den) == 1 && !__builtin_mul_overflow(f.num, y.num, &product) &&
+                !__builtin_sub_overflow(x.num, product, &difference)) {
+              x.num = difference;
+              continue;
+            }
+            x = minusproduct(x, f, y);
+          }
         } else if (f.den != 0) {
           for (int i = 0; i < lives; ++i) row[live[i]] = row[live[i]] - f * pivot[live[i]];
         } else {

@@ -76,8 +76,8 @@ Rat sub(Rat a, Rat b) { return combine(a.num, b.den, -1, a.den, b.num, a.den, b.
 
 Rat mul(Rat a, Rat b) { return combine(a.num, b.num, +1, 0, 0, a.den, b.den); }
 
-}  // namespace detail
+Rat div(Rat a, Rat b) { return combine(a.num, b.den, +1, 0, 0, a.den, b.num); }
 
-Rat operator/(Rat a, Rat b) { return combine(a.num, b.den, +1, 0, 0, a.den, b.num); }
+}  // namespace detail
 
 }  // namespace check

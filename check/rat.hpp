@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -66,7 +67,16 @@ inline Rat operator*(Rat a, Rat b) {
   return detail::mul(a, b);
 }
 
-Rat operator/(Rat a, Rat b);
+namespace detail {
+Rat div(Rat a, Rat b);
+}  // namespace detail
+
+inline Rat operator/(Rat a, Rat b) {
+  // By 1 or -1, the usual pivot: a's value or its negation, already in lowest terms.
+  if (a.den == 1 && b.den == 1 && (b.num == 1 || b.num == -1) && a.num != std::numeric_limits<std::int64_t>::min())
+    return Rat(a.num * b.num);
+  return detail::div(a, b);
+}
 
 // True when the numerator is not 0; the denominator is not looked at.
 inline bool nz(Rat a) { return a.num != 0; }

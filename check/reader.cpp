@@ -30,6 +30,11 @@ bool space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Converts one field by the rules of std::stoi in base 10.
 Conversion convert(std::string_view field, Node& value) {
+  // A lone digit, as every field of a generated line is.
+  if (field.size() == 1 && field[0] >= '0' && field[0] <= '9') {
+    value = field[0] - '0';
+    return Conversion::ok;
+  }
   std::size_t i = 0;
   while (i < field.size() && space(field[i])) ++i;
   bool negative = false;

@@ -20,7 +20,7 @@ ConfigTables derive(const Config& config) {
     t.head[i] = path.front();
   }
   // Sum over path i's entries: the same as the sum over j of C[i][j] * W[j][t], without the
-  // multiplications. Walk counts are never negative, so one test per sum catches overflow.
+  // multiplications. Overflow is collected over all the sums and tested once.
   bool over = false;
   for (auto& row : t.walks) row[0] = 1;
   for (std::size_t step = 0; step < 6; ++step) {

@@ -9,26 +9,15 @@
 
 namespace {
 
-// Offers all 64^4 configurations to valid, as the driver does, without writing anything.
+// valid over all 64^4 configurations, visited as the generator visits them.
 void BM_valid(benchmark::State& state) {
   const std::vector<gen::Path> paths = gen::catalogue();
-  gen::Config config;
   std::int64_t accepted = 0;
-  for (auto _ : state) {
-    for (const gen::Path& p0 : paths) {
-      config[0] = p0;
-      for (const gen::Path& p1 : paths) {
-        config[1] = p1;
-        for (const gen::Path& p2 : paths) {
-          config[2] = p2;
-          for (const gen::Path& p3 : paths) {
-            config[3] = p3;
-            accepted += gen::valid(config);
-          }
-        }
-      }
-    }
-  }
+  for (auto _ : state)
+    gen::visitall(paths, [&](const gen::Config& config) {
+      accepted += gen::valid(config);
+      return true;
+    });
   benchmark::DoNotOptimize(accepted);
   state.counters["s_per_config"] = benchmark::Counter(
       64.0 * 64 * 64 * 64, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -12,17 +12,6 @@ namespace gen {
 
 namespace {
 
-// Copies path into slot. Copy-assignment would call into the library on every copy; once the
-// slot has the capacity, this only moves its end and copies the nodes, which matters at 64^4
-// copies a run.
-[[gnu::always_inline]] inline void place(Path& slot, const Path& path) {
-  const std::size_t want = path.size();
-  while (slot.size() > want) slot.pop_back();
-  while (slot.size() < want) slot.push_back(0);
-  Node* to = slot.data();
-  for (const Node* from = path.data(), *end = from + want; from != end; ++from, ++to) *to = *from;
-}
-
 int cannotwrite(std::ostream& report, const std::string& path, int error) {
   report << "regen_enum: cannot write " << path << ": "
          << (error != 0 ? std::system_category().message(error) : std::string("write failed")) << '\n';
@@ -32,28 +21,17 @@ int cannotwrite(std::ostream& report, const std::string& path, int error) {
 }  // namespace
 
 std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out) {
-  Config config;
   std::string line;
   std::uint64_t count = 0;
-  // A slot is copied only when its own loop moves on, into the storage it already has.
-  for (const Path& p0 : catalogue) {
-    place(config[0], p0);
-    for (const Path& p1 : catalogue) {
-      place(config[1], p1);
-      for (const Path& p2 : catalogue) {
-        place(config[2], p2);
-        for (const Path& p3 : catalogue) {
-          place(config[3], p3);
-          if (!valid(config)) continue;
-          line.clear();
-          encto(line, config);
-          line += '\n';
-          if (!out.write(line.data(), static_cast<std::streamsize>(line.size()))) return count;
-          ++count;
-        }
-      }
-    }
-  }
+  visitall(catalogue, [&](const Config& config) {
+    if (!valid(config)) return true;
+    line.clear();
+    encto(line, config);
+    line += '\n';
+    if (!out.write(line.data(), static_cast<std::streamsize>(line.size()))) return false;
+    ++count;
+    return true;
+  });
   return count;
 }
 

@@ -85,8 +85,8 @@ namespace detail {
 
 __extension__ typedef unsigned __int128 u128;
 
-inline int ctz(std::uint64_t x) { return __builtin_ctzll(x); }
-inline int ctz(u128 x) {
+constexpr int ctz(std::uint64_t x) { return __builtin_ctzll(x); }
+constexpr int ctz(u128 x) {
   const auto low = static_cast<std::uint64_t>(x);
   return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(x >> 64));
 }
@@ -94,7 +94,7 @@ inline int ctz(u128 x) {
 // Stein's binary gcd: strip the common factors of two, then subtract the smaller odd value from
 // the larger until they meet.
 template <class U>
-U binarygcd(U a, U b) {
+constexpr U binarygcd(U a, U b) {
   if (a == 0) return b;
   if (b == 0) return a;
   const int shift = ctz(a | b);
@@ -110,7 +110,27 @@ U binarygcd(U a, U b) {
 
 }  // namespace detail
 
+namespace detail {
+
+// gcd of every pair below 64: the operands of the elimination mostly are, and a lookup is
+// cheaper than the loop.
+inline constexpr int smallgcds = 64;
+struct SmallGcds {
+  std::uint8_t g[smallgcds][smallgcds];
+  constexpr SmallGcds() : g{} {
+    for (int a = 0; a < smallgcds; ++a)
+      for (int b = 0; b < smallgcds; ++b)
+        g[a][b] = static_cast<std::uint8_t>(binarygcd<std::uint64_t>(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b)));
+  }
+};
+inline constexpr SmallGcds small{};
+
+}  // namespace detail
+
 // The greatest common divisor by the binary method; gcd(x, 0) = gcd(0, x) = x.
-inline std::uint64_t gcd(std::uint64_t a, std::uint64_t b) { return detail::binarygcd(a, b); }
+inline std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
+  if ((a | b) < detail::smallgcds) return detail::small.g[a][b];
+  return detail::binarygcd(a, b);
+}
 
 }  // namespace check

@@ -15,7 +15,7 @@ void rows(const ConfigTables& t, Edge reference, Edge current, Equations& eq) {
   const auto R = static_cast<std::size_t>(reference.from), S = static_cast<std::size_t>(reference.to);
   const auto P = static_cast<std::size_t>(current.from), Q = static_cast<std::size_t>(current.to);
   bool over = false;
-  const auto add = [&over](std::int64_t& to, std::int64_t amount) {
+  const auto add = [&](std::int64_t& to, std::int64_t amount) {
     if constexpr (Checked) over |= __builtin_add_overflow(to, amount, &to);
     else to += amount;
   };

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <random>
+
+#include "bareiss.hpp"
+
 namespace check {
 namespace {
 
@@ -81,6 +86,45 @@ TEST(Rank, ReducedFormDecidesWhetherARowRaisesTheRank) {
     EXPECT_EQ(raises(reduced, c.probe), c.raises);
     EXPECT_EQ(rankmat(extended) > reduced.rank.augmented, c.raises);
   }
+}
+
+TEST(Rank, RandomMatricesAgreeWithFractionFreeElimination) {
+  // Entries from a few small values up to 2^28, so that the elimination meets large fractions,
+  // reductions across operands and the fallback to 128-bit arithmetic. Repeated rows and
+  // multiples keep the ranks below full.
+  std::mt19937_64 random(7);
+  int compared = 0, overflowed = 0;
+  for (int n = 0; n < 4000; ++n) {
+    const int bits = std::array{3, 8, 16, 28}[n % 4];
+    std::uniform_int_distribution<std::int64_t> entry(-(std::int64_t{1} << bits), std::int64_t{1} << bits);
+    std::uniform_int_distribution<int> rows(1, 12), pick(0, 3);
+    Matrix m;
+    reference::Rows plain;
+    for (int r = rows(random); r > 0; --r) {
+      Row row;
+      std::array<reference::i128, 5> values;
+      for (std::size_t k = 0; k < 5; ++k) {
+        values[k] = pick(random) == 0 ? 0 : entry(random);
+        if (!plain.empty() && pick(random) == 0) values[k] = plain.back()[k] * 2;
+        row[k] = Rat(static_cast<std::int64_t>(values[k]));
+      }
+      m.push(row);
+      plain.push_back(values);
+    }
+    const auto r4 = reference::bareiss(plain, 4), rm = reference::bareiss(plain, 5);
+    if (!r4 || !rm) continue;
+    try {
+      const Ranks both = ranks(m);
+      EXPECT_EQ(both.coefficients, *r4) << "matrix " << n;
+      EXPECT_EQ(both.augmented, *rm) << "matrix " << n;
+      EXPECT_EQ(rank4(m), *r4) << "matrix " << n;
+      ++compared;
+    } catch (const Overflow&) {
+      ++overflowed;
+    }
+  }
+  EXPECT_GT(compared, 2000);
+  std::cout << compared << " random matrices compared, " << overflowed << " refused as overflow\n";
 }
 
 TEST(Matrix, HoldsUpToItsCapacity) {

@@ -47,6 +47,7 @@ namespace detail {
 Rat add(Rat a, Rat b);
 Rat sub(Rat a, Rat b);
 Rat mul(Rat a, Rat b);
+Rat div(Rat a, Rat b);
 }  // namespace detail
 
 inline Rat operator+(Rat a, Rat b) {
@@ -66,10 +67,6 @@ inline Rat operator*(Rat a, Rat b) {
   if (a.den == 1 && b.den == 1 && !__builtin_mul_overflow(a.num, b.num, &n)) return Rat(n);
   return detail::mul(a, b);
 }
-
-namespace detail {
-Rat div(Rat a, Rat b);
-}  // namespace detail
 
 inline Rat operator/(Rat a, Rat b) {
   // By 1 or -1, the usual pivot: a's value or its negation, already in lowest terms.

@@ -90,9 +90,9 @@ Rat normalised(i64 n, i64 d) {
 // in columns 0 to 3 and the number in columns 0 to last.
 //
 // Entries are normalised first; an operator's result depends only on the normalised values of
-// its operands, so this changes no result. Then x - f * 0 is x whenever f has a non-zero
-// denominator, which lets the clearing pass over the pivot row's zero entries, and, when no
-// entry has a zero denominator (none can arise later), minusproduct may replace the operators.
+// its operands, so this changes no result. When no entry has a zero denominator (none can
+// arise later), x - f * 0 is x, so the clearing passes over the pivot row's zero entries, and
+// minusproduct may replace the operators. Otherwise every entry goes through the operators.
 Ranks eliminate(Matrix& m, int last, int* pivots = nullptr) {
   const int n = static_cast<int>(m.size());
   if (n <= 0) return {0, 0};
@@ -138,8 +138,6 @@ Ranks eliminate(Matrix& m, int last, int* pivots = nullptr) {
             }
             x = minusproduct(x, f, y);
           }
-        } else if (f.den != 0) {
-          for (int i = 0; i < lives; ++i) row[live[i]] = row[live[i]] - f * pivot[live[i]];
         } else {
           for (int k = j; k < 5; ++k) row[k] = row[k] - f * pivot[k];
         }

@@ -11,14 +11,14 @@
 namespace gen {
 
 // Calls visit(config) for every ordered choice of four catalogue paths, slot 0 varying slowest
-// and slot 3 fastest, until visit returns false. Returns false if visit stopped it.
+// and slot 3 fastest, until visit returns false.
 //
 // Each loop draws from a copy of the catalogue of its own and swaps the chosen path into its
 // slot, and back out when it moves on: the slot holds a copy of that path without a node being
 // copied, which copy-assignment would do 64^4 times a run, with a mispredicted branch or a
 // library call each time.
 template <class Visit>
-bool visitall(const std::vector<Path>& catalogue, Visit&& visit) {
+void visitall(const std::vector<Path>& catalogue, Visit&& visit) {
   std::array<std::vector<Path>, 4> own = {catalogue, catalogue, catalogue, catalogue};
   Config config;
   for (Path& p0 : own[0]) {
@@ -29,7 +29,7 @@ bool visitall(const std::vector<Path>& catalogue, Visit&& visit) {
         config[2].swap(p2);
         for (Path& p3 : own[3]) {
           config[3].swap(p3);
-          if (!visit(static_cast<const Config&>(config))) return false;
+          if (!visit(static_cast<const Config&>(config))) return;
           config[3].swap(p3);
         }
         config[2].swap(p2);
@@ -38,7 +38,6 @@ bool visitall(const std::vector<Path>& catalogue, Visit&& visit) {
     }
     config[0].swap(p0);
   }
-  return true;
 }
 
 // Offers every ordered choice of four catalogue paths to valid, slot 0 varying slowest, and

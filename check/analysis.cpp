@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "classify.hpp"
-#include "rat.hpp"
 #include "reader.hpp"
 
 namespace check {
@@ -21,7 +20,7 @@ std::string report(const Tally& tally) {
 
 bool Analysis::line(std::string_view text) {
   ++tally_.total;
-  std::string fault = readline(text, config_);
+  std::string fault = parseline(text, config_);
   if (fault.empty()) {
     try {
       switch (classify(config_)) {

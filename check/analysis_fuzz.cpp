@@ -9,7 +9,8 @@
 
 #include "analysis.hpp"
 #include "classify.hpp"
-#include "rat.hpp"
+#include "rank.hpp"
+#include "overflow.hpp"
 #include "reader.hpp"
 
 namespace {
@@ -37,7 +38,7 @@ check::Verdict literal(const check::Config& config) {
 // Checks one line the way the driver takes it, and returns whether the driver accepts it.
 bool crosscheck(std::string_view line) {
   check::Config config;
-  const std::string fault = check::readline(line, config);
+  const std::string fault = check::parseline(line, config);
   // The two readers agree: the checked one accepts what the plain one reads, unless its checks
   // reject it, and then reads the same four paths.
   bool plainthrew = false;

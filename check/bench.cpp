@@ -18,7 +18,7 @@ std::vector<check::Config> configs() {
   std::vector<check::Config> all;
   check::Config config;
   for (std::string line; std::getline(in, line);)
-    if (check::readline(line, config).empty()) all.push_back(config);
+    if (check::parseline(line, config).empty()) all.push_back(config);
   return all;
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "overflow.hpp"
+#include "rank.hpp"
+
 namespace check {
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config.hpp"
-#include "rank.hpp"
+#include "matrix.hpp"
 #include "tables.hpp"
 
 namespace check {

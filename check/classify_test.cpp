@@ -1,12 +1,13 @@
 #include "bareiss.hpp"
 #include "classify.hpp"
+#include "rank.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "rat.hpp"
+#include "overflow.hpp"
 #include "reader.hpp"
 
 namespace check {
@@ -16,7 +17,7 @@ using Ints = std::vector<std::vector<std::int64_t>>;
 
 Config config(const std::string& line) {
   Config c;
-  EXPECT_EQ(readline(line, c), "") << line;
+  EXPECT_EQ(parseline(line, c), "") << line;
   return c;
 }
 

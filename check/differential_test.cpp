@@ -16,7 +16,8 @@
 
 #include "bareiss.hpp"
 #include "classify.hpp"
-#include "rat.hpp"
+#include "rank.hpp"
+#include "overflow.hpp"
 
 namespace check {
 namespace {

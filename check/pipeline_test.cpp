@@ -16,6 +16,7 @@
 
 #include "bareiss.hpp"
 #include "classify.hpp"
+#include "rank.hpp"
 #include "reader.hpp"
 
 namespace check {
@@ -57,7 +58,7 @@ TEST(Pipeline, VerdictsAndRanksOfEveryGeneratedLine) {
   std::map<std::tuple<Verdict, int, int>, int> seen;
   Config config;
   for (const std::string& line : lines) {
-    ASSERT_EQ(readline(line, config), "") << line;
+    ASSERT_EQ(parseline(line, config), "") << line;
     const Verdict verdict = classify(config);
     const Equations eq = equations(derive(config));
     const int r4 = rank4(eq.system);

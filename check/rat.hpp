@@ -2,15 +2,10 @@
 
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
-#include <utility>
+
+#include "overflow.hpp"
 
 namespace check {
-
-// Raised when an exact result leaves the signed 64-bit range. Carries "arithmetic overflow".
-struct Overflow : std::overflow_error {
-  Overflow() : std::overflow_error("arithmetic overflow") {}
-};
 
 // An exact rational number num/den, a plain two-word value that owns nothing.
 //
@@ -48,6 +43,7 @@ Rat add(Rat a, Rat b);
 Rat sub(Rat a, Rat b);
 Rat mul(Rat a, Rat b);
 Rat div(Rat a, Rat b);
+Rat submul(Rat x, Rat f, Rat y);
 }  // namespace detail
 
 inline Rat operator+(Rat a, Rat b) {
@@ -75,59 +71,33 @@ inline Rat operator/(Rat a, Rat b) {
   return detail::div(a, b);
 }
 
+// True when a is an integer held as n/1.
+inline bool integral(Rat a) { return a.den == 1; }
+
+// Sets x to x - f * y, the step of elimination, with the value that x - (f * y) gives.
+// Normalised operands with non-zero denominators are reduced across each other first (Knuth,
+// TAOCP 4.5.1), which needs fewer and smaller gcds than the two operators; anything else goes
+// through them.
+inline void submul(Rat& x, Rat f, Rat y) {
+  std::int64_t product, difference;
+  if (integral(x) && integral(f) && integral(y) && !__builtin_mul_overflow(f.num, y.num, &product) &&
+      !__builtin_sub_overflow(x.num, product, &difference)) {
+    x.num = difference;
+    return;
+  }
+  x = detail::submul(x, f, y);
+}
+
 // True when the numerator is not 0; the denominator is not looked at.
 inline bool nz(Rat a) { return a.num != 0; }
 
-namespace detail {
+// True when the denominator is not 0.
+inline bool finite(Rat a) { return a.den != 0; }
 
-__extension__ typedef unsigned __int128 u128;
+// The normalised form of a's fields, which may have been set in any form.
+inline Rat normal(Rat a) { return a.den == 1 ? a : Rat(a.num, a.den); }
 
-constexpr int ctz(std::uint64_t x) { return __builtin_ctzll(x); }
-constexpr int ctz(u128 x) {
-  const auto low = static_cast<std::uint64_t>(x);
-  return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(x >> 64));
-}
-
-// Stein's binary gcd: strip the common factors of two, then subtract the smaller odd value from
-// the larger until they meet.
-template <class U>
-constexpr U binarygcd(U a, U b) {
-  if (a == 0) return b;
-  if (b == 0) return a;
-  const int shift = ctz(a | b);
-  a >>= ctz(a);
-  b >>= ctz(b);
-  while (a != b) {
-    if (a < b) std::swap(a, b);
-    a -= b;
-    a >>= ctz(a);
-  }
-  return a << shift;
-}
-
-}  // namespace detail
-
-namespace detail {
-
-// gcd of every pair below 64: the operands of the elimination mostly are, and a lookup is
-// cheaper than the loop.
-inline constexpr int smallgcds = 64;
-struct SmallGcds {
-  std::uint8_t g[smallgcds][smallgcds];
-  constexpr SmallGcds() : g{} {
-    for (int a = 0; a < smallgcds; ++a)
-      for (int b = 0; b < smallgcds; ++b)
-        g[a][b] = static_cast<std::uint8_t>(binarygcd<std::uint64_t>(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b)));
-  }
-};
-inline constexpr SmallGcds small{};
-
-}  // namespace detail
-
-// The greatest common divisor by the binary method; gcd(x, 0) = gcd(0, x) = x.
-inline std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
-  if ((a | b) < detail::smallgcds) return detail::small.g[a][b];
-  return detail::binarygcd(a, b);
-}
+// The greatest common divisor, gcd(x, 0) = gcd(0, x) = x.
+std::uint64_t gcd(std::uint64_t a, std::uint64_t b);
 
 }  // namespace check

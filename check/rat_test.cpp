@@ -87,10 +87,54 @@ TEST(Rat, ResultsThatDoNotFitThrow) {
   EXPECT_THROW(Rat(max, 2) * Rat(max, 3), Overflow);
 }
 
+TEST(Rat, SubmulGivesTheValueOfTheOperators) {
+  // submul(x, f, y) sets x to x - f * y: the integer fast path, cross-reduction of fractions, and
+  // the operators for zero denominators, each against an exact expected value and, where the
+  // operators can form it, against x - (f * y).
+  constexpr std::int64_t p62 = std::int64_t{1} << 62, p40 = std::int64_t{1} << 40, p30 = std::int64_t{1} << 30;
+  const struct {
+    const char* what;
+    Rat x, f, y, expected;
+  } cases[] = {
+      {"integers", Rat(7), Rat(2), Rat(3), Rat(1)},
+      {"the least 64-bit value, exactly", Rat(-p62), Rat(std::int64_t{1} << 31), Rat(std::int64_t{1} << 31), Rat(min)},
+      {"the greatest, exactly", Rat(-1), Rat(-1), Rat(max), Rat(max - 1)},
+      {"denominator product beyond 64 bits", Rat(1, p40), Rat(1, p30), Rat(1, p30), Rat((1 << 20) - 1, p40 << 20)},
+      {"reduced across the operands", Rat(3, 4), Rat(4, 9), Rat(9, 8), Rat(1, 4)},
+      {"integer minus a fraction", Rat(2), Rat(1, 3), Rat(3, 5), Rat(9, 5)},
+      {"fraction minus an integer", Rat(1, 3), Rat(2), Rat(1), Rat(-5, 3)},
+      {"zero comes out as 0/1", Rat(1, 6), Rat(1, 2), Rat(1, 3), raw(0, 1)},
+      {"gcds below the table's edge", Rat(5, 63), Rat(1), Rat(2, 63), Rat(1, 21)},
+      {"gcds at the table's edge", Rat(5, 64), Rat(1), Rat(1, 64), Rat(1, 16)},
+      {"gcds across the table's edge", Rat(1, 63), Rat(1), Rat(1, 64), Rat(1, 4032)},
+      {"gcd 65 and 26", Rat(27, 65), Rat(1), Rat(1, 65), Rat(2, 5)},
+      {"x with a zero denominator", raw(1, 0), Rat(1), Rat(1), raw(1, 0)},
+      {"f with a zero denominator", Rat(3), raw(1, 0), Rat(0), raw(0, 0)},
+      {"y with a zero denominator", Rat(3), Rat(-2), raw(-1, 0), raw(-1, 0)},
+  };
+  for (const auto& c : cases) {
+    Rat x = c.x;
+    submul(x, c.f, c.y);
+    EXPECT_EQ(x, c.expected) << c.what;
+    EXPECT_EQ(x, c.x - c.f * c.y) << c.what;
+  }
+  // Results that do not fit throw, on the fast path and off it.
+  const struct {
+    Rat x, f, y;
+  } over[] = {{Rat(min), Rat(1), Rat(1)},
+              {Rat(p62), Rat(3), Rat(p62)},
+              {Rat(1, std::int64_t{1} << 32), Rat(1), Rat(1, (std::int64_t{1} << 32) + 1)}};
+  for (const auto& c : over) {
+    Rat x = c.x;
+    EXPECT_THROW(submul(x, c.f, c.y), Overflow);
+  }
+}
+
 TEST(Gcd, BinaryMethod) {
   const struct {
     std::uint64_t a, b, g;
   } cases[] = {{0, 0, 0}, {0, 9, 9}, {9, 0, 9}, {12, 18, 6}, {17, 5, 1}, {1u << 20, 3u << 12, 1u << 12},
+               {63, 42, 21}, {64, 48, 16}, {63, 64, 1}, {65, 26, 13}, {0, 63, 63}, {64, 0, 64},
                {std::uint64_t{1} << 63, std::uint64_t{1} << 63, std::uint64_t{1} << 63}};
   for (const auto& c : cases) EXPECT_EQ(gcd(c.a, c.b), c.g) << c.a << " " << c.b;
 }

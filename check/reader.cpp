@@ -77,7 +77,7 @@ std::vector<Path> splitpaths(const std::string& line) {
   return paths;
 }
 
-std::string readline(std::string_view line, Config& config) {
+std::string parseline(std::string_view line, Config& config) {
   std::size_t segments = 0;
   Conversion failure = Conversion::ok;
   cut(line, '|', [&](std::string_view segment) {

@@ -56,7 +56,7 @@ TEST(Splitints, ConversionErrorsCarryStoi) {
   EXPECT_THROW(splitpaths("0|1|2|3|x"), std::invalid_argument);
 }
 
-TEST(Readline, AcceptsLinesOfFourUsablePaths) {
+TEST(Parseline, AcceptsLinesOfFourUsablePaths) {
   // The config starts out holding something else, so a reader that writes nothing fails.
   const struct {
     std::string line;
@@ -72,12 +72,12 @@ TEST(Readline, AcceptsLinesOfFourUsablePaths) {
   };
   for (const auto& c : cases) {
     Config config{{{9, 9, 9, 9, 9}, {9}, {}, {9, 9}}};
-    EXPECT_EQ(readline(c.line, config), "") << c.line;
+    EXPECT_EQ(parseline(c.line, config), "") << c.line;
     EXPECT_EQ(config, c.config) << c.line;
   }
 }
 
-TEST(Readline, NamesWhatIsWrong) {
+TEST(Parseline, NamesWhatIsWrong) {
   const struct {
     std::string line;
     std::string fault;
@@ -98,7 +98,7 @@ TEST(Readline, NamesWhatIsWrong) {
   };
   for (const auto& c : cases) {
     Config config;
-    EXPECT_EQ(readline(c.line, config), c.fault) << '"' << c.line << '"';
+    EXPECT_EQ(parseline(c.line, config), c.fault) << '"' << c.line << '"';
   }
 }
 

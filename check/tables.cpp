@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "rat.hpp"
+#include "overflow.hpp"
 
 namespace check {
 

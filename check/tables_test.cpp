@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "rat.hpp"
+#include "overflow.hpp"
 
 namespace check {
 namespace {

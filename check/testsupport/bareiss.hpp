@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "rank.hpp"
+#include "matrix.hpp"
 
 namespace check::reference {
 

@@ -20,29 +20,25 @@ std::string report(const Tally& tally) {
 
 bool Analysis::line(std::string_view text) {
   ++tally_.total;
-  std::string fault = parseline(text, config_);
-  if (fault.empty()) {
-    try {
-      switch (classify(config_)) {
-        case Verdict::untested:
-        case Verdict::infeasible:
-          break;
-        case Verdict::dangerous:
-          if (tally_.first.empty()) tally_.first = text;
-          ++tally_.dangerous;
-          ++tally_.feasible;
-          break;
-        case Verdict::safe:
-          ++tally_.feasible;
-          break;
-      }
-      return true;
-    } catch (const Overflow& overflow) {
-      fault = overflow.what();
-    }
+  const std::string fault = parseline(text, config_);
+  if (!fault.empty()) {
+    error_ = "line " + std::to_string(tally_.total) + ": " + fault;
+    return false;
   }
-  error_ = "line " + std::to_string(tally_.total) + ": " + fault;
-  return false;
+  switch (classify(config_)) {
+    case Verdict::untested:
+    case Verdict::infeasible:
+      break;
+    case Verdict::dangerous:
+      if (tally_.first.empty()) tally_.first = text;
+      ++tally_.dangerous;
+      ++tally_.feasible;
+      break;
+    case Verdict::safe:
+      ++tally_.feasible;
+      break;
+  }
+  return true;
 }
 
 bool Analysis::feed(std::string_view bytes) {

@@ -9,6 +9,7 @@
 
 #include "analysis.hpp"
 #include "classify.hpp"
+#include "equations.hpp"
 #include "rank.hpp"
 #include "overflow.hpp"
 #include "reader.hpp"

@@ -1,5 +1,6 @@
 #include "bareiss.hpp"
 #include "classify.hpp"
+#include "equations.hpp"
 #include "rank.hpp"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 
 #include "bareiss.hpp"
 #include "classify.hpp"
+#include "equations.hpp"
 #include "rank.hpp"
 #include "overflow.hpp"
 

@@ -3,39 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "overflow.hpp"
+#include "checked.hpp"
 
 namespace check {
 
-namespace {
-
-// W[i][t+1] = sum over j of C[i][j] W[j][t]. W[i][t] <= L^t for paths of at most L nodes, so
-// with L <= 1448 no count reaches 2^63 and Checked may be false; otherwise every step is tested.
-template <bool Checked>
-void walks(ConfigTables& t) {
-  bool over = false;
-  for (auto& row : t.walks) row[0] = 1;
-  for (std::size_t step = 0; step < 6; ++step) {
-    for (std::size_t i = 0; i < 4; ++i) {
-      std::int64_t sum = 0;
-      for (std::size_t j = 0; j < 4; ++j) {
-        const std::int64_t c = t.occupancy[i][j];
-        if constexpr (Checked) {
-          std::int64_t term;
-          over |= __builtin_mul_overflow(c, t.walks[j][step], &term) || __builtin_add_overflow(sum, term, &sum);
-        } else {
-          sum += c * t.walks[j][step];
-        }
-      }
-      t.walks[i][step + 1] = sum;
-    }
-  }
-  if (over) throw Overflow();
-}
-
-}  // namespace
-
-ConfigTables derive(const Config& config) {
+ConfigTables structure(const Config& config) {
   ConfigTables t;
   for (std::size_t i = 0; i < 4; ++i) {
     const Path& path = config[i];
@@ -48,14 +20,32 @@ ConfigTables derive(const Config& config) {
     }
     t.head[i] = path.front();
   }
-  std::size_t longest = 0;
-  for (const Path& path : config) longest = std::max(longest, path.size());
-  if (longest <= 1448) walks<false>(t);
-  else walks<true>(t);
   for (std::size_t i = 0; i < 4; ++i) {
     t.orbit[i][0] = static_cast<Node>(i);
     for (std::size_t m = 0; m < 5; ++m) t.orbit[i][m + 1] = t.head[static_cast<std::size_t>(t.orbit[i][m])];
   }
+  return t;
+}
+
+namespace {
+
+template <class Int>
+void fillwalks(ConfigTables& t) {
+  const auto walks = walkcounts<Int>(t.occupancy);
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t k = 0; k < 7; ++k) t.walks[i][k] = static_cast<std::int64_t>(walks[i][k]);
+}
+
+}  // namespace
+
+ConfigTables derive(const Config& config) {
+  ConfigTables t = structure(config);
+  // W[i][t] <= L^t for paths of at most L nodes, and every partial sum is below the whole, so
+  // with L <= 1448 no count reaches 2^63 and the sums need no test.
+  std::size_t longest = 0;
+  for (const Path& path : config) longest = std::max(longest, path.size());
+  if (longest <= 1448) fillwalks<std::int64_t>(t);
+  else fillwalks<Checked>(t);
   return t;
 }
 

@@ -45,17 +45,38 @@ class EdgeSet {
   std::uint16_t bits_ = 0;
 };
 
+using Occupancy = std::array<std::array<std::int32_t, 4>, 4>;
+
 // The tables of one configuration from which its equations are built.
 struct ConfigTables {
   EdgeSet edges;
-  std::array<std::array<std::int32_t, 4>, 4> occupancy{};  // C[i][v]: entries of path i equal to v
+  Occupancy occupancy{};                                   // C[i][v]: entries of path i equal to v
   std::array<Node, 4> head{};                              // h[i]: first node of path i
   std::array<std::array<std::int64_t, 7>, 4> walks{};      // W[i][t] = (C^t (1,1,1,1))[i]
   std::array<std::array<Node, 6>, 4> orbit{};              // O[i][m] = h^m(i)
 };
 
-// Builds the tables of a configuration whose paths are non-empty with every node in 0 to 3.
-// Throws std::invalid_argument for any other configuration rather than index out of bounds, and
+// The walk counts W[i][t] = (C^t (1,1,1,1))[i], t = 0..6, column t + 1 from column t, in the
+// integer type Int: Checked, which throws Overflow where a count leaves 64 bits, or a big integer.
+template <class Int>
+std::array<std::array<Int, 7>, 4> walkcounts(const Occupancy& occupancy) {
+  std::array<std::array<Int, 7>, 4> walks;
+  for (auto& row : walks) row[0] = 1;
+  for (std::size_t t = 0; t < 6; ++t)
+    for (std::size_t i = 0; i < 4; ++i) {
+      Int sum = 0;
+      for (std::size_t j = 0; j < 4; ++j) sum += Int(occupancy[i][j]) * walks[j][t];
+      walks[i][t + 1] = sum;
+    }
+  return walks;
+}
+
+// Builds the tables of a configuration whose paths are non-empty with every node in 0 to 3, all
+// but the walk counts, which are left 0. Throws std::invalid_argument for any other
+// configuration rather than index out of bounds.
+ConfigTables structure(const Config& config);
+
+// Builds all the tables: structure and the walk counts. Throws what structure throws, and
 // Overflow when a walk count leaves the signed 64-bit range.
 ConfigTables derive(const Config& config);
 

@@ -168,7 +168,7 @@ int linkunnamed(int fd, int dir, const std::string& base, Name& name, std::minst
 
 }  // namespace
 
-std::string replace(const std::string& path, const std::function<void(std::ostream&)>& fill) {
+std::string replace(const std::string& path, const std::function<void(std::ostream&)>& fill, bool unnamed) {
   std::string target = path;
   if (const int error = resolve(target); error != 0) return reason(error);
   const std::size_t slash = target.rfind('/');
@@ -189,12 +189,15 @@ std::string replace(const std::string& path, const std::function<void(std::ostre
   std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
 
-  bool unnamed = false;
 #ifdef O_TMPFILE
-  file.reset(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-  unnamed = file.get() >= 0;
-  // Kernels or file systems without unnamed files say so in one of these ways.
-  if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return reason(errno);
+  if (unnamed) {
+    file.reset(::openat(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    unnamed = file.get() >= 0;
+    // Kernels or file systems without unnamed files say so in one of these ways.
+    if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return reason(errno);
+  }
+#else
+  unnamed = false;
 #endif
   if (!unnamed) {
     file.reset(createnamed(dir.get(), base, name, random));

@@ -24,6 +24,9 @@ namespace gen {
 // Returns an empty string on success, otherwise the reason ("No space left on device" and the
 // like). On failure the temporary file is gone and path is as it was, unless only the final
 // sync of the directory failed, which leaves the new file in place but not known to be durable.
-std::string replace(const std::string& path, const std::function<void(std::ostream&)>& fill);
+//
+// unnamed false skips the unnamed file and takes the dot-file at once, the way taken where the
+// file system has no unnamed files.
+std::string replace(const std::string& path, const std::function<void(std::ostream&)>& fill, bool unnamed = true);
 
 }  // namespace gen

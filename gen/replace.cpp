@@ -117,7 +117,7 @@ int resolve(std::string& path) {
     target.resize(static_cast<std::size_t>(n));
     // A relative target is taken from the directory that holds the link.
     const std::size_t slash = path.rfind('/');
-    if (target.front() != '/' && slash != std::string::npos) target.insert(0, path, 0, slash + 1);
+    if (!target.empty() && target.front() != '/' && slash != std::string::npos) target.insert(0, path, 0, slash + 1);
     path = std::move(target);
   }
   return ELOOP;

@@ -41,9 +41,16 @@ bool Analysis::line(std::string_view text) {
   return true;
 }
 
+bool Analysis::toolong() {
+  ++tally_.total;
+  error_ = "line " + std::to_string(tally_.total) + ": longer than " + std::to_string(linelimit) + " bytes";
+  return false;
+}
+
 bool Analysis::feed(std::string_view bytes) {
   if (!error_.empty()) return false;
   for (std::size_t end; (end = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
+    if (partial_.size() + end > linelimit) return toolong();
     bool ok;
     if (partial_.empty()) {
       ok = line(bytes.substr(0, end));
@@ -54,6 +61,8 @@ bool Analysis::feed(std::string_view bytes) {
     }
     if (!ok) return false;
   }
+  // The start of a line already longer than the limit is rejected without waiting for its end.
+  if (partial_.size() + bytes.size() > linelimit) return toolong();
   partial_.append(bytes);
   return true;
 }
@@ -66,7 +75,10 @@ bool Analysis::finish() {
   return ok;
 }
 
-int run(const std::string& path, std::ostream& out) {
+namespace {
+
+// The run without the final check of its output: the status of the analysis itself.
+int analyse(const std::string& path, std::ostream& out) {
   const auto cannotread = [&](int error) {
     out << "regen_check: cannot read " << path << ": "
         << (error != 0 ? std::system_category().message(error) : std::string("read failed")) << '\n';
@@ -90,6 +102,14 @@ int run(const std::string& path, std::ostream& out) {
   }
   out << report(analysis.tally());
   return 0;
+}
+
+}  // namespace
+
+int run(const std::string& path, std::ostream& out) {
+  const int status = analyse(path, out);
+  out.flush();
+  return out ? status : 1;
 }
 
 }  // namespace check

@@ -20,9 +20,14 @@ struct Tally {
 // The summary: "total T feasible F dangerous D\n", then "first <line>\n" if a line was dangerous.
 std::string report(const Tally& tally);
 
+// The longest line taken, in bytes before its line feed. A longer line is rejected as soon as
+// it has grown past the limit, so no input, not even an endless line, holds more than this.
+inline constexpr std::size_t linelimit = std::size_t{1} << 20;
+
 // The analysis of one data file, fed its bytes in order in chunks of any size. Lines end at a
 // line feed, which is not part of the line; a last line without one is counted by finish. Each
-// line is counted, read and classified at once, so memory does not grow with the file.
+// line is counted, read and classified at once, so memory does not grow with the file. A line
+// longer than linelimit is rejected with "line N: longer than 1048576 bytes".
 class Analysis {
  public:
   // Takes the next bytes. Returns false, and takes nothing more, once a line has been rejected.
@@ -36,6 +41,7 @@ class Analysis {
 
  private:
   bool line(std::string_view text);
+  bool toolong();
 
   Tally tally_;
   Config config_;
@@ -46,7 +52,7 @@ class Analysis {
 // The whole analyser run over the data file at path. On success writes the report to out and
 // returns 0. If the file cannot be opened or read, writes "regen_check: cannot read <path>:
 // <reason>"; if a line is rejected, "regen_check: line N: ..."; in both cases no report, and
-// returns 1.
+// returns 1. Also returns 1 when what it wrote did not reach out.
 int run(const std::string& path, std::ostream& out);
 
 }  // namespace check

@@ -53,6 +53,8 @@ TEST(Run, ReportsCountsAndTheFirstDangerousLine) {
       {"safe lines only", safe + safe + "0,1,0|1|2|3\n", "total 3 feasible 3 dangerous 0\n"},
       {"the earliest dangerous line stays", safe + dangerous + "|\n" + dangerous + "\n" + dangerous + "|\n",
        "total 4 feasible 4 dangerous 3\nfirst " + dangerous + "|\n"},
+      {"of several dangerous lines the earliest is reported", untested + dangerous + "\n" + safe + dangerous + "|\n",
+       "total 4 feasible 3 dangerous 2\nfirst " + dangerous + "\n"},
       {"carriage return kept in the stored line", dangerous + "\r\n" + safe,
        "total 2 feasible 2 dangerous 1\nfirst " + dangerous + "\r\n"},
       {"last line without a line feed", safe + dangerous, "total 2 feasible 2 dangerous 1\nfirst " + dangerous + "\n"},
@@ -89,6 +91,16 @@ TEST(Run, RejectedLineEndsTheRunWithoutAReport) {
   }
 }
 
+TEST(Run, EndlessLineIsRejected) {
+  // Scenario: the data file is a link to /dev/zero, one line that never ends. The run stops
+  // once the line passes the limit, without holding more of it.
+  const fs::path file = scratch() / "acyclic_regen.txt";
+  fs::create_symlink("/dev/zero", file);
+  std::ostringstream out;
+  EXPECT_EQ(run(file.string(), out), 1);
+  EXPECT_EQ(out.str(), "regen_check: line 1: longer than 1048576 bytes\n");
+}
+
 TEST(Run, MissingFileIsAnError) {
   // Scenario: the data file was never written.
   const fs::path file = scratch() / "acyclic_regen.txt";
@@ -118,6 +130,45 @@ TEST(Analysis, ChunkBoundariesDoNotMatter) {
     EXPECT_EQ(report(pieces.tally()), report(whole.tally())) << "chunks of " << size;
   }
   EXPECT_EQ(report(whole.tally()), "total 5 feasible 3 dangerous 1\nfirst " + dangerous + "\r\n");
+}
+
+// Path 0 holds 1,2 repeated, then paths 3, 2 and 0 follow; the last node is padded with
+// leading zeros to make the line exactly size bytes long.
+std::string longline(std::size_t size) {
+  std::string line = "1,2";
+  while (line.size() + 4 + 6 <= size) line += ",1,2";
+  line += "|3|2|";
+  line += std::string(size - line.size() - 1, '0') + "0";
+  return line;
+}
+
+TEST(Analysis, LinesUpToTheLimitAreOrdinaryAndLongerOnesAreRejected) {
+  const std::string atlimit = longline(linelimit);
+  const std::string over = longline(linelimit + 1);
+  ASSERT_EQ(atlimit.size(), 1'048'576u);
+  ASSERT_EQ(over.size(), 1'048'577u);
+  const std::string toolong = "line 2: longer than 1048576 bytes";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string result;  // the report, or the error
+  } cases[] = {
+      {"a dangerous line of the limit", safe + atlimit + "\n" + safe,
+       "total 3 feasible 3 dangerous 1\nfirst " + atlimit + "\n"},
+      {"the same without a line feed", safe + atlimit, "total 2 feasible 2 dangerous 1\nfirst " + atlimit + "\n"},
+      {"one byte over", safe + over + "\n" + safe, toolong},
+      {"one byte over without a line feed", safe + over, toolong},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t size : {c.bytes.size(), std::size_t{4096}, std::size_t{7}}) {
+      Analysis analysis;
+      bool ok = true;
+      for (std::size_t at = 0; at < c.bytes.size() && ok; at += size)
+        ok = analysis.feed(std::string_view(c.bytes).substr(at, size));
+      ok = ok && analysis.finish();
+      EXPECT_EQ(ok ? report(analysis.tally()) : analysis.error(), c.result) << c.what << ", chunks of " << size;
+    }
+  }
 }
 
 TEST(Analysis, TakesNothingAfterARejectedLine) {

@@ -52,6 +52,16 @@ TEST(Pipeline, RegenCheckReportsTheGeneratedFile) {
   EXPECT_EQ(slurp(dir / "stdout"), "");
 }
 
+TEST(Pipeline, ReportThatCannotBeWrittenFailsTheRun) {
+  // Scenario: standard error is /dev/full, then closed; the report is lost, so the run fails.
+  for (const char* redirect : {"2>/dev/full", "2>&-"}) {
+    const std::string command = std::string("'") + REGEN_CHECK_EXE + "' " + redirect;
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << redirect;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << redirect;
+  }
+}
+
 TEST(Pipeline, VerdictsAndRanksOfEveryGeneratedLine) {
   const std::vector<std::string> lines = datalines();
   ASSERT_EQ(lines.size(), 216'360u);

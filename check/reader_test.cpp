@@ -36,7 +36,9 @@ TEST(Splitints, ConversionErrorsCarryStoi) {
   } cases[] = {{"0,,1", false},         {",", false},          {"x3", false},      {"", false},
                {" ", false},            {"-", false},          {"+", false},       {"- 1", false},
                {"2147483648", true},    {"-2147483649", true}, {"99999999999999999999", true},
-               {"1,99999999999999999999999999999999,x", true}};
+               {"1,99999999999999999999999999999999,x", true},
+               {"-21474836480", true},  {"21474836470", true}, {"-2147483648000", true},
+               {"2147483647000", true}};
   for (const auto& c : cases) {
     if (c.segment.empty()) {
       EXPECT_EQ(splitints(c.segment), Path{}) << "an empty segment is an empty path";

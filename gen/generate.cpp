@@ -1,21 +1,19 @@
 #include "generate.hpp"
 
-#include <cerrno>
-#include <fstream>
-#include <system_error>
-
 #include "catalogue.hpp"
 #include "enc.hpp"
+#include "replace.hpp"
 #include "valid.hpp"
 
 namespace gen {
 
 namespace {
 
-int cannotwrite(std::ostream& report, const std::string& path, int error) {
-  report << "regen_enum: cannot write " << path << ": "
-         << (error != 0 ? std::system_category().message(error) : std::string("write failed")) << '\n';
-  return 1;
+// The run's status once its last report line is written: a report that did not reach its
+// stream fails the run.
+int finish(std::ostream& report, int status) {
+  report.flush();
+  return report ? status : 1;
 }
 
 }  // namespace
@@ -39,22 +37,14 @@ int run(const std::string& path, std::ostream& report) {
   const std::vector<Path> paths = catalogue();
   report << "paths=" << paths.size() << '\n';
 
-  // A larger buffer than the default means fewer write calls; it must outlive the stream.
-  std::vector<char> buffer(std::size_t{1} << 16);
-  std::ofstream out;
-  out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-  errno = 0;
-  out.open(path);
-  if (!out.is_open()) return cannotwrite(report, path, errno);
-
-  errno = 0;
-  const std::uint64_t count = enumerate(paths, out);
-  if (!out) return cannotwrite(report, path, errno);
-  out.close();
-  if (!out) return cannotwrite(report, path, errno);
-
+  std::uint64_t count = 0;
+  const std::string error = replace(path, [&](std::ostream& out) { count = enumerate(paths, out); });
+  if (!error.empty()) {
+    report << "regen_enum: cannot write " << path << ": " << error << '\n';
+    return finish(report, 1);
+  }
   report << "count=" << count << '\n';
-  return 0;
+  return finish(report, 0);
 }
 
 }  // namespace gen

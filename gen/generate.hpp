@@ -45,10 +45,11 @@ void visitall(const std::vector<Path>& catalogue, Visit&& visit) {
 // of lines handed to out; stops at the first failed write, leaving out in its failed state.
 std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out);
 
-// The whole generator run: reports "paths=N" on report, truncates and rewrites the data file at
-// path, then reports "count=N" once every line has reached the file. If the file cannot be
-// opened, written or closed, reports "regen_enum: cannot write <path>: <reason>" instead of the
-// count and returns 1; otherwise returns 0. Never creates a directory.
+// The whole generator run: reports "paths=N" on report, puts a new data file at path in one
+// step (see replace), then reports "count=N" once the file is in place. If the file cannot be
+// put there, reports "regen_enum: cannot write <path>: <reason>" instead of the count, and the
+// old file, if any, stays as it was. Returns 0 on success, 1 on failure or when a line of the
+// report could not be written. Never creates a directory.
 int run(const std::string& path, std::ostream& report);
 
 }  // namespace gen

@@ -1,9 +1,19 @@
 #include "generate.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
+#include <thread>
 
 namespace gen {
 namespace {
@@ -29,11 +39,15 @@ TEST(Run, MissingDirectoryIsAnErrorAndNothingIsCreated) {
   EXPECT_FALSE(fs::exists(dir));
 }
 
-TEST(Run, FullDiskIsAnError) {
-  // Every write to /dev/full fails with ENOSPC: the count must not be reported.
+TEST(Run, DeviceAtThePathIsRefused) {
+  // A device is not a data file: replacing /dev/full by a regular file would be wrong, and
+  // writing into it fails. No count, and the device stays a device.
   std::ostringstream report;
   EXPECT_EQ(run("/dev/full", report), 1);
-  EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write /dev/full: No space left on device\n");
+  EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write /dev/full: not a regular file\n");
+  struct stat st;
+  ASSERT_EQ(::lstat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST(Run, DirectoryAtThePathIsAnError) {
@@ -42,6 +56,174 @@ TEST(Run, DirectoryAtThePathIsAnError) {
   std::ostringstream report;
   EXPECT_EQ(run(dir.string(), report), 1);
   EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + dir.string() + ": Is a directory\n");
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::set<std::string> names(const fs::path& dir) {
+  std::set<std::string> all;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) all.insert(entry.path().filename().string());
+  return all;
+}
+
+struct Child {
+  int status;  // exit status, -1 if it did not exit
+  std::string report;
+};
+
+// Runs the generator on path in a child process, after setup has run there.
+Child inchild(const std::string& path, const std::function<void()>& setup) {
+  int pipefd[2];
+  if (::pipe(pipefd) != 0) return {-1, "pipe failed"};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipefd[0]);
+    setup();
+    std::ostringstream report;
+    const int status = run(path, report);
+    const std::string text = report.str();
+    if (::write(pipefd[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(99);
+    ::_exit(status);
+  }
+  ::close(pipefd[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipefd[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
+}
+
+constexpr std::size_t filesize = 3'722'112;
+const std::string old = "0|0|0|0,1,2\nan older data file\n";
+
+TEST(Run, FailedWriteLeavesTheOldFileAlone) {
+  // Scenario: the generator runs under a file-size limit, so that a write fails part way
+  // (SIGXFSZ ignored, the write returns EFBIG instead). One byte short of the whole file, every
+  // full buffer reaches the file and only the last one, written when the stream is flushed at
+  // the end, fails. At the exact size the run succeeds.
+  const struct {
+    rlim_t limit;
+    bool oldfile;  // an older data file stands at the path
+  } cases[] = {{0, true}, {100'000, true}, {100'000, false}, {filesize - 1, true}, {filesize, true}};
+  for (const auto& c : cases) {
+    const std::string what = "limit " + std::to_string(c.limit) + (c.oldfile ? " over an old file" : "");
+    const fs::path dir = scratch() / ("limit_" + std::to_string(c.limit) + (c.oldfile ? "_old" : ""));
+    fs::create_directories(dir);
+    const fs::path file = dir / "acyclic_regen.txt";
+    if (c.oldfile) put(file, old);
+    const Child child = inchild(file.string(), [&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {c.limit, c.limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    if (c.limit >= filesize) {
+      EXPECT_EQ(child.status, 0) << what;
+      EXPECT_EQ(child.report, "paths=64\ncount=216360\n") << what;
+      EXPECT_EQ(fs::file_size(file), filesize) << what;
+    } else {
+      EXPECT_EQ(child.status, 1) << what;
+      EXPECT_EQ(child.report, "paths=64\nregen_enum: cannot write " + file.string() + ": File too large\n") << what;
+      if (c.oldfile) {
+        EXPECT_EQ(slurp(file), old) << what;
+      }
+    }
+    const std::set<std::string> left = names(dir);
+    EXPECT_EQ(left, c.oldfile || c.limit >= filesize ? std::set<std::string>{"acyclic_regen.txt"} : std::set<std::string>{})
+        << what;
+  }
+}
+
+TEST(Run, KilledRunLeavesTheOldOrTheNewFile) {
+  // Scenario: a whole run gives the new file and its duration; then runs over the old file are
+  // killed at fractions of that duration. Each time the path holds exactly the old file or
+  // exactly the new one, and at most a dot-file named after it lies beside it.
+  const fs::path dir = scratch();
+  const fs::path file = dir / "acyclic_regen.txt";
+  put(file, old);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(inchild(file.string(), [] {}).status, 0);
+  const auto whole = std::chrono::steady_clock::now() - start;
+  const std::string fresh = slurp(file);
+  ASSERT_EQ(fresh.size(), filesize);
+
+  for (const int tenth : {0, 1, 3, 5, 7, 9, 11}) {
+    put(file, old);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::ostringstream report;
+      ::_exit(run(file.string(), report));
+    }
+    std::this_thread::sleep_for(whole * tenth / 10);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const std::string now = slurp(file);
+    EXPECT_TRUE(now == old || now == fresh) << "killed at " << tenth << "/10 of a run: " << now.size() << " bytes";
+    for (const std::string& name : names(dir)) {
+      if (name == "acyclic_regen.txt") continue;
+      EXPECT_EQ(name.rfind(".acyclic_regen.txt.", 0), 0u) << "killed at " << tenth << "/10 of a run: " << name;
+      fs::remove(dir / name);
+    }
+  }
+}
+
+TEST(Run, ReplacesTheFileALinkNamesAndKeepsItsMode) {
+  // Scenarios: a relative symbolic link at the path, naming a file in another folder; a file
+  // of mode 0600; a file that does not exist yet, which gets 0666 less the umask.
+  const fs::path dir = scratch();
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+
+  fs::create_directories(dir / "link" / "elsewhere");
+  const fs::path link = dir / "link" / "acyclic_regen.txt";
+  const fs::path target = dir / "link" / "elsewhere" / "data.txt";
+  put(target, old);
+  fs::create_symlink("elsewhere/data.txt", link);
+  std::ostringstream report;
+  EXPECT_EQ(run(link.string(), report), 0) << report.str();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "elsewhere/data.txt");
+  EXPECT_EQ(fs::file_size(target), filesize);
+  EXPECT_EQ(names(dir / "link"), (std::set<std::string>{"acyclic_regen.txt", "elsewhere"}));
+  EXPECT_EQ(names(dir / "link" / "elsewhere"), std::set<std::string>{"data.txt"});
+
+  const struct {
+    const char* what;
+    bool exists;
+    mode_t mode;  // of the file before the run, if it exists
+    mode_t expected;
+  } cases[] = {{"private", true, 0600, 0600}, {"group-readable", true, 0640, 0640}, {"new", false, 0, 0666 & ~mask}};
+  for (const auto& c : cases) {
+    fs::create_directories(dir / c.what);
+    const fs::path file = dir / c.what / "acyclic_regen.txt";
+    if (c.exists) {
+      put(file, old);
+      ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    }
+    std::ostringstream out;
+    EXPECT_EQ(run(file.string(), out), 0) << c.what << ": " << out.str();
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << c.what;
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << c.what;
+    EXPECT_EQ(static_cast<std::size_t>(st.st_size), filesize) << c.what;
+  }
+}
+
+TEST(Run, ReportThatCannotBeWrittenFailsTheRun) {
+  // The data file is written, but a report line that did not reach its stream is a failure.
+  const fs::path file = scratch() / "acyclic_regen.txt";
+  std::ostringstream report;
+  report.setstate(std::ios::badbit);
+  EXPECT_EQ(run(file.string(), report), 1);
+  EXPECT_EQ(fs::file_size(file), filesize);
 }
 
 TEST(Enumerate, StopsAtTheFirstFailedWrite) {

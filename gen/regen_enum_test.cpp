@@ -113,4 +113,16 @@ TEST(RegenEnum, WritesTheWholeFileAndReportsTwoLines) {
   EXPECT_TRUE(slurp(REGEN_DATA_FILE) == text) << "second run changed the file";
 }
 
+TEST(RegenEnum, ReportThatCannotBeWrittenFailsTheRun) {
+  // Scenario: standard error is /dev/full, then closed. The data file is written either way,
+  // but a run whose report is lost must not pass for a success.
+  for (const char* redirect : {"2>/dev/full", "2>&-"}) {
+    const std::string command = std::string("'") + REGEN_ENUM_EXE + "' " + redirect;
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << redirect;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << redirect;
+    EXPECT_EQ(fs::file_size(REGEN_DATA_FILE), 3'722'112u) << redirect;
+  }
+}
+
 }  // namespace

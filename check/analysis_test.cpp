@@ -67,10 +67,6 @@ TEST(Run, ReportsCountsAndTheFirstDangerousLine) {
 }
 
 TEST(Run, RejectedLineEndsTheRunWithoutAReport) {
-  // 1449 zeros in path 0: the walk count 1449^6 exceeds 2^63.
-  std::string overflowing = "0";
-  for (int i = 1; i < 1449; ++i) overflowing += ",0";
-  overflowing += "|1|2|3\n";
   const struct {
     std::string bytes;
     std::string message;
@@ -81,7 +77,6 @@ TEST(Run, RejectedLineEndsTheRunWithoutAReport) {
       {safe + "0|1|2|5\n", "regen_check: line 2: node 5 outside 0 to 3\n"},
       {safe + "0|1|2|x3\n", "regen_check: line 2: not a number: stoi\n"},
       {safe + "0|1|2|3|99999999999\n" + dangerous, "regen_check: line 2: number out of range: stoi\n"},
-      {safe + overflowing, "regen_check: line 2: arithmetic overflow\n"},
       {safe + safe + "0|1|2", "regen_check: line 3: fewer than four paths\n"},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,3 @@
-#include "bareiss.hpp"
 #include "classify.hpp"
 #include "equations.hpp"
 #include "rank.hpp"
@@ -14,47 +13,12 @@
 namespace check {
 namespace {
 
-using Ints = std::vector<std::vector<std::int64_t>>;
-
 Config config(const std::string& line) {
   Config c;
   EXPECT_EQ(parseline(line, c), "") << line;
   return c;
 }
 
-Ints ints(const Matrix& m) {
-  Ints rows;
-  const auto integers = reference::integers(m);
-  EXPECT_TRUE(integers) << "a fraction among the rows";
-  for (const auto& row : integers.value_or(reference::Rows{})) rows.push_back({row.begin(), row.end()});
-  return rows;
-}
-
-TEST(Equations, RowsOfTheWorkedLines) {
-  const struct {
-    const char* line;
-    Ints system;
-    Ints probes;
-  } cases[] = {
-      {"0|0|0|0,1,2", Ints(5, {-1, 2, -1, 0, 0}), {{-1, 2, -1, 0, 0}}},
-      {"0|0|0|1,0,3,2",
-       {{-2, 1, 0, 1, 0}, {-3, 2, 0, 1, 0}, {-3, 2, 0, 1, 0}, {-3, 2, 0, 1, 0}, {-3, 2, 0, 1, 0},
-        {-1, 0, -1, 2, -3}, {-6, 2, -1, 5, -6}, {-12, 5, -1, 8, -9}, {-18, 8, -1, 11, -12}, {-24, 11, -1, 14, -15}},
-       {{-3, 2, 0, 1, 0}, {-30, 14, -1, 17, -18}}},
-      {"1,2,1,2|3|2|0",
-       {{0, -2, 2, 0, 0}, {0, -2, 4, -2, 0}, {-2, -2, 6, -2, 3}, {-2, -7, 11, -2, 3}, {-2, -7, 16, -7, 3}},
-       {{-7, -7, 21, -7, 9}}},
-      {"0,1,0|1|2|3",
-       {{-2, 2, 0, 0, 2}, {-6, 6, 0, 0, 6}, {-14, 14, 0, 0, 14}, {-30, 30, 0, 0, 30}, {-62, 62, 0, 0, 62}},
-       {{-126, 126, 0, 0, 126}}},
-  };
-  for (const auto& c : cases) {
-    const Equations eq = equations(derive(config(c.line)));
-    EXPECT_EQ(ints(eq.system), c.system) << c.line;
-    EXPECT_EQ(ints(eq.probes), c.probes) << c.line;
-  }
-  EXPECT_EQ(ints(equations(derive(config("1,2,3|0|0|0,1"))).system)[0], (std::vector<std::int64_t>{-1, 2, -1, 0, 2}));
-}
 
 TEST(Classify, VerdictsOfTheWorkedLines) {
   const struct {

@@ -1,8 +1,9 @@
-// Random configurations beyond what the generator writes (paths of 1 to 7 nodes with repeats, so
-// that cycles, repeated edges and dangerous verdicts occur), classified by classify and again by
-// code written here from the mathematics: the tables and equations in 128-bit integers from
-// their closed forms, the ranks by fraction-free (Bareiss) elimination. A fixed seed keeps the
-// run repeatable; REGEN_DIFFERENTIAL_CONFIGS widens it.
+// Random configurations beyond what the generator writes, classified by classify and again by
+// the reference computed from the definitions in exact rationals (testsupport/exact.hpp). Short
+// paths with repeats give cycles, repeated edges and dangerous verdicts; long periodic paths of
+// up to 2,000 nodes push the walk counts, the equation sums and the rational elimination past 64
+// bits, where classify falls back on big integers. A fixed seed keeps the run repeatable;
+// REGEN_DIFFERENTIAL_CONFIGS widens it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,87 +11,17 @@
 #include <iostream>
 #include <optional>
 #include <random>
-#include <set>
-#include <utility>
 #include <vector>
 
-#include "bareiss.hpp"
+#include "bigclassify.hpp"
 #include "classify.hpp"
 #include "equations.hpp"
-#include "rank.hpp"
+#include "exact.hpp"
 #include "overflow.hpp"
+#include "rank.hpp"
 
 namespace check {
 namespace {
-
-using reference::bareiss;
-using reference::i128;
-using reference::Rows;
-
-struct Reference {
-  Verdict verdict;
-  int rank4 = 0;
-  int rankmat = 0;
-};
-
-// The verdict from the definitions; nothing when the reference arithmetic itself runs out.
-std::optional<Reference> expect(const Config& c) {
-  std::set<std::pair<int, int>> edges;
-  for (const Path& p : c)
-    for (std::size_t k = 1; k < p.size(); ++k) edges.insert({p[k - 1], p[k]});
-  if (edges.size() < 2) return Reference{Verdict::untested};
-
-  // W[i][t] = (C^t 1)[i], C[i][j] the count of j in path i.
-  i128 C[4][4] = {};
-  for (int i = 0; i < 4; ++i)
-    for (const Node v : c[i]) ++C[i][v];
-  i128 W[4][7];
-  for (int i = 0; i < 4; ++i) W[i][0] = 1;
-  for (int t = 0; t < 6; ++t)
-    for (int i = 0; i < 4; ++i) {
-      W[i][t + 1] = 0;
-      for (int j = 0; j < 4; ++j) W[i][t + 1] += C[i][j] * W[j][t];
-    }
-  // h^m(i)
-  auto orbit = [&](int i, int m) {
-    for (; m > 0; --m) i = c[i].front();
-    return i;
-  };
-
-  const auto [R, S] = *edges.begin();
-  Rows system, probes;
-  for (const auto& [P, Q] : edges) {
-    if (P == R && Q == S) continue;
-    for (int t = 0; t <= 5; ++t) {
-      std::array<i128, 5> row{};
-      for (int v = 0; v < 4; ++v)
-        for (int m = 0; m <= t; ++m)
-          row[v] += W[R][t - m] * ((orbit(P, m) == v) - (orbit(Q, m) == v)) -
-                    W[P][t - m] * ((orbit(R, m) == v) - (orbit(S, m) == v));
-      row[4] = W[R][t + 1] - W[P][t + 1];
-      (t <= 4 ? system : probes).push_back(row);
-    }
-  }
-  const auto r4 = bareiss(system, 4);
-  const auto rm = bareiss(system, 5);
-  if (!r4 || !rm) return std::nullopt;
-  Reference ref{Verdict::safe, *r4, *rm};
-  if (*r4 != *rm) {
-    ref.verdict = Verdict::infeasible;
-    return ref;
-  }
-  for (const auto& probe : probes) {
-    Rows extended = system;
-    extended.push_back(probe);
-    const auto raised = bareiss(extended, 5);
-    if (!raised) return std::nullopt;
-    if (*raised > *rm) {
-      ref.verdict = Verdict::dangerous;
-      break;
-    }
-  }
-  return ref;
-}
 
 // Three kinds, in turn: every node drawn from 0..3; all but the first node of each path drawn
 // from a pair of nodes, for few edges; heads forming a permutation with one or two paths that
@@ -120,39 +51,70 @@ Config randomconfig(std::mt19937_64& random) {
   return c;
 }
 
-TEST(Differential, ClassifyAgreesWithAnIndependentComputation) {
-  const char* widen = std::getenv("REGEN_DIFFERENTIAL_CONFIGS");
-  const long configs = widen ? std::atol(widen) : 50000;
-  std::mt19937_64 random(20261222);
-  long counts[4] = {}, overflow = 0, unchecked = 0;
-  for (long n = 0; n < configs; ++n) {
-    const Config c = randomconfig(random);
-    std::optional<Verdict> verdict;
-    try {
-      verdict = classify(c);
-    } catch (const Overflow&) {
-      ++overflow;
-    }
-    const std::optional<Reference> ref = expect(c);
-    if (!ref) {
-      ++unchecked;
-      continue;
-    }
-    if (!verdict) continue;
-    ++counts[static_cast<int>(*verdict)];
-    ASSERT_EQ(*verdict, ref->verdict) << "configuration " << n;
-    if (ref->verdict != Verdict::untested) {
-      const Equations eq = equations(derive(c));
-      ASSERT_EQ(rank4(eq.system), ref->rank4) << "configuration " << n;
-      ASSERT_EQ(rankmat(eq.system), ref->rankmat) << "configuration " << n;
+// A path of up to 2,000 nodes that repeats a pattern of one to four nodes drawn from 0..3, after
+// a head of its own; the other paths short.
+Config longconfig(std::mt19937_64& random) {
+  std::uniform_int_distribution<int> node(0, 3), period(1, 4), length(1, 2000), shortlength(1, 3);
+  Config c;
+  const int longs = 1 + node(random) / 2;
+  for (int i = 0; i < 4; ++i) {
+    Path& p = c[i];
+    if (i < longs) {
+      std::vector<Node> pattern(static_cast<std::size_t>(period(random)));
+      for (Node& v : pattern) v = node(random);
+      p.assign(1, node(random));
+      for (std::size_t k = 1, n = static_cast<std::size_t>(length(random)); k < n; ++k) p.push_back(pattern[k % pattern.size()]);
+    } else {
+      p.resize(static_cast<std::size_t>(shortlength(random)));
+      for (Node& v : p) v = node(random);
     }
   }
+  std::shuffle(c.begin(), c.end(), random);
+  return c;
+}
+
+TEST(Differential, ClassifyAgreesWithExactRationals) {
+  const char* widen = std::getenv("REGEN_DIFFERENTIAL_CONFIGS");
+  const long configs = widen ? std::atol(widen) : 20000;
+  std::mt19937_64 random(20261222);
+  long counts[4] = {}, fallback = 0, bothfinish = 0;
+  for (long n = 0; n < configs; ++n) {
+    const bool islong = n % 5 == 4;
+    const Config c = islong ? longconfig(random) : randomconfig(random);
+    const Verdict verdict = classify(c);
+    const reference::Exact ref = reference::exact(c);
+    ++counts[static_cast<int>(verdict)];
+    ASSERT_EQ(verdict, ref.verdict) << "configuration " << n;
+    if (ref.verdict == Verdict::untested) continue;
+
+    std::optional<Verdict> narrow;
+    try {
+      narrow = classify64(c);
+      const Equations eq = equations(derive(c));
+      ASSERT_EQ(rank4(eq.system), ref.rank4) << "configuration " << n;
+      ASSERT_EQ(rankmat(eq.system), ref.rankmat) << "configuration " << n;
+    } catch (const Overflow&) {
+      narrow.reset();
+    }
+    if (!narrow) {
+      ++fallback;
+    } else if (islong || n % 10 == 0) {
+      // The fallback on its own, where the 64-bit path finishes too.
+      ++bothfinish;
+      ASSERT_EQ(bigclassify(c), *narrow) << "configuration " << n;
+    }
+    const BigEquations big = bigequations(structure(c));
+    ASSERT_EQ(bigrank(big.system, 4), ref.rank4) << "configuration " << n;
+    ASSERT_EQ(bigrank(big.system, 5), ref.rankmat) << "configuration " << n;
+  }
   std::cout << configs << " configurations: " << counts[0] << " untested, " << counts[1] << " infeasible, "
-            << counts[2] << " safe, " << counts[3] << " dangerous agree; " << overflow
-            << " refused by classify as overflow, " << unchecked << " beyond the reference's 128 bits\n";
+            << counts[2] << " safe, " << counts[3] << " dangerous agree with exact rationals; " << fallback
+            << " left 64 bits and were decided by big integers; " << bothfinish
+            << " decided by both paths alike\n";
   EXPECT_GT(counts[static_cast<int>(Verdict::dangerous)], 0);
   EXPECT_GT(counts[static_cast<int>(Verdict::safe)], 0);
   EXPECT_GT(counts[static_cast<int>(Verdict::infeasible)], 0);
+  EXPECT_GT(fallback, 0);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct Exact {
   Verdict verdict = Verdict::untested;
   int rank4 = 0;    // of the system, when there is one
   int rankmat = 0;
+  std::vector<ExactRow> system, probes;
 };
 
 // Paths must be non-empty, with every node in 0 to 3.
@@ -64,7 +65,9 @@ inline Exact exact(const Paths& c) {
   };
 
   const auto [R, S] = *edges.begin();
-  std::vector<ExactRow> system, probes;
+  Exact e;
+  std::vector<ExactRow>& system = e.system;
+  std::vector<ExactRow>& probes = e.probes;
   for (const auto& [P, Q] : edges) {
     if (P == R && Q == S) continue;
     for (int t = 0; t <= 5; ++t) {
@@ -80,7 +83,6 @@ inline Exact exact(const Paths& c) {
       (t <= 4 ? system : probes).push_back(row);
     }
   }
-  Exact e;
   e.rank4 = exactrank(system, 4);
   e.rankmat = exactrank(system, 5);
   if (e.rank4 != e.rankmat) {

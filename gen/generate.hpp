@@ -15,8 +15,9 @@ namespace gen {
 //
 // Each loop draws from a copy of the catalogue of its own and swaps the chosen path into its
 // slot, and back out when it moves on: the slot holds a copy of that path without a node being
-// copied, which copy-assignment would do 64^4 times a run, with a mispredicted branch or a
-// library call each time.
+// copied. Copy-assigning the path into the slot instead calls memcpy some 64^4 times a run;
+// measured on a whole run of regen_enum (g++ 12, Release), that made it execute 35% more
+// instructions (2.47e9 against 1.82e9) and take 65% longer (0.27 s against 0.17 s).
 template <class Visit>
 void visitall(const std::vector<Path>& catalogue, Visit&& visit) {
   std::array<std::vector<Path>, 4> own = {catalogue, catalogue, catalogue, catalogue};

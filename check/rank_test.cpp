@@ -37,6 +37,13 @@ TEST(Rank, TableOfMatrices) {
       {"fractions on the way", {row(2, 3, 0, 0, 1), row(3, 5, 0, 0, 2), row(5, 8, 0, 0, 3)}, 2, 2},
       {"not normalised", {{Rat(1), Rat(1), Rat(0), Rat(0), Rat(1)}, {Rat(4, -6), Rat(-2, 3), Rat(0), Rat(0), Rat(1)}},
        1, 2},
+      // Zero denominators, worked by the steps: the pivot 1/0 scales itself to 0/0 and the
+      // entry below it to 1 - 1 * 0/0 = 0/0, which the zero test takes for zero.
+      {"pivot 1/0", {{Rat(1, 0), Rat(1), Rat(0), Rat(0), Rat(0)}, {Rat(1), Rat(1), Rat(0), Rat(0), Rat(0)}}, 2, 2},
+      {"0/0 is passed over as zero", {{Rat(0, 0), Rat(1), Rat(0), Rat(0), Rat(0)}, {Rat(1), Rat(0), Rat(0), Rat(0), Rat(0)}},
+       2, 2},
+      // -1/0 scales the right-hand side 1 to 0/1, and the row below keeps its 3 alone.
+      {"pivot -1/0", {{Rat(-1, 0), Rat(0), Rat(0), Rat(0), Rat(1)}, {Rat(2), Rat(0), Rat(0), Rat(0), Rat(3)}}, 1, 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rank4(c.m), c.rank4) << c.what;

@@ -85,6 +85,8 @@ TEST(Rat, ResultsThatDoNotFitThrow) {
   EXPECT_THROW(Rat(min) / Rat(-1), Overflow);
   EXPECT_THROW(Rat(1, max) + Rat(1, max - 1), Overflow);
   EXPECT_THROW(Rat(max, 2) * Rat(max, 3), Overflow);
+  // Fields that are not normalised can take even the 128-bit sum of products past its range.
+  EXPECT_THROW(raw(min, min) + raw(min, min), Overflow);
 }
 
 TEST(Rat, SubmulGivesTheValueOfTheOperators) {

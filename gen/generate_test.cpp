@@ -58,6 +58,16 @@ TEST(Run, DirectoryAtThePathIsAnError) {
   EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + dir.string() + ": Is a directory\n");
 }
 
+TEST(Run, SymbolicLinkLoopIsAnError) {
+  // Scenario: the data path is a link to itself, which can never name a file.
+  const fs::path link = scratch() / "acyclic_regen.txt";
+  fs::create_symlink(link.filename(), link);
+  std::ostringstream report;
+  EXPECT_EQ(run(link.string(), report), 1);
+  EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + link.string() + ": Too many levels of symbolic links\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

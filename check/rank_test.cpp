@@ -134,13 +134,5 @@ TEST(Rank, RandomMatricesAgreeWithFractionFreeElimination) {
   std::cout << compared << " random matrices compared, " << overflowed << " refused as overflow\n";
 }
 
-TEST(Matrix, HoldsUpToItsCapacity) {
-  Matrix m;
-  for (std::size_t i = 0; i < Matrix::capacity; ++i) m.push(row(static_cast<std::int64_t>(i), 1, 0, 0, 0));
-  EXPECT_EQ(m.size(), Matrix::capacity);
-  EXPECT_THROW(m.push(row(0, 0, 0, 0, 0)), std::length_error);
-  EXPECT_EQ(rankmat(m), 2);
-}
-
 }  // namespace
 }  // namespace check

@@ -1,0 +1,38 @@
+#include "matrix.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace check {
+namespace {
+
+Row row(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, std::int64_t e) {
+  return {Rat(a), Rat(b), Rat(c), Rat(d), Rat(e)};
+}
+
+TEST(Matrix, HoldsUpToItsCapacity) {
+  Matrix m;
+  for (std::size_t i = 0; i < Matrix::capacity; ++i) m.push(row(static_cast<std::int64_t>(i), 1, 0, 0, 0));
+  EXPECT_EQ(m.size(), Matrix::capacity);
+  EXPECT_THROW(m.push(row(0, 0, 0, 0, 0)), std::length_error);
+  EXPECT_EQ(m[Matrix::capacity - 1][0], Rat(static_cast<std::int64_t>(Matrix::capacity - 1)));
+}
+
+TEST(Matrix, CopiesHoldTheSameRowsAndIterateInOrder) {
+  const Matrix m = {row(1, 2, 3, 4, 5), row(6, 7, 8, 9, 10)};
+  Matrix copy = {row(0, 0, 0, 0, 0), row(0, 0, 0, 0, 0), row(0, 0, 0, 0, 0)};
+  copy = m;
+  EXPECT_TRUE(copy == m);
+  std::int64_t first = 1;
+  for (const Row& r : copy) {
+    EXPECT_EQ(r[0], Rat(first));
+    first += 5;
+  }
+  EXPECT_EQ(first, 11);
+  copy.push(row(0, 0, 0, 0, 1));
+  EXPECT_FALSE(copy == m);
+}
+
+}  // namespace
+}  // namespace check

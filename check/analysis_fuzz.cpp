@@ -1,18 +1,38 @@
 // libFuzzer target: arbitrary bytes as the contents of a data file, through the analyser's own
-// line splitting, reader, line checks, tables, classification and counting. A rejected line is
-// an outcome; a crash, a sanitizer report, a hang or a failed cross-check below is a finding.
+// line splitting, reader, tables, classification and counting, each checked against a reference
+// that shares no code with it:
+//   - the cutting of a line and the conversion of its fields against std::getline and std::stoi
+//     themselves, for splitpaths and parseline (parseline's fault text included);
+//   - accepted lines' verdicts and both ranks against check::reference::exact (GMP rationals,
+//     from the definitions): the 64-bit ranks where the 64-bit path finishes, the big-integer
+//     ranks where it overflows;
+//   - the counts, the first dangerous line and the error of the whole run against a recount of
+//     the lines one by one, and the run fed whole against the run fed in chunks.
+// A rejected line is an outcome; a crash, a sanitizer report, a hang or a failed check is a
+// finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "analysis.hpp"
+#include "bigclassify.hpp"
 #include "classify.hpp"
 #include "equations.hpp"
-#include "rank.hpp"
+#include "exact.hpp"
 #include "overflow.hpp"
+#include "rank.hpp"
 #include "reader.hpp"
+#include "tables.hpp"
 
 namespace {
 
@@ -20,92 +40,175 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-// The verdict by the classification steps taken literally: both ranks computed apart, and each
-// probe appended to a copy of the system and ranked whole.
-check::Verdict literal(const check::Config& config) {
-  const check::ConfigTables tables = check::derive(config);
-  if (tables.edges.size() < 2) return check::Verdict::untested;
-  const check::Equations eq = check::equations(tables);
-  const int rm = check::rankmat(eq.system);
-  if (check::rank4(eq.system) != rm) return check::Verdict::infeasible;
-  for (const check::Row& probe : eq.probes) {
-    check::Matrix extended = eq.system;
-    extended.push(probe);
-    if (check::rankmat(extended) > rm) return check::Verdict::dangerous;
+enum class Failure { none, invalid, range };
+
+// The type of the exception that f throws, as std::stoi throws them.
+template <class F>
+Failure thrown(F&& f) {
+  try {
+    f();
+  } catch (const std::invalid_argument&) {
+    return Failure::invalid;
+  } catch (const std::out_of_range&) {
+    return Failure::range;
   }
-  return check::Verdict::safe;
+  return Failure::none;
 }
 
-// Checks one line the way the driver takes it, and returns whether the driver accepts it.
-bool crosscheck(std::string_view line) {
-  check::Config config;
-  const std::string fault = check::parseline(line, config);
-  // The two readers agree: the checked one accepts what the plain one reads, unless its checks
-  // reject it, and then reads the same four paths.
-  bool plainthrew = false;
-  std::vector<check::Path> paths;
-  try {
-    paths = check::splitpaths(std::string(line));
-  } catch (const std::invalid_argument&) {
-    plainthrew = true;
-    require(fault == "not a number: stoi");
-  } catch (const std::out_of_range&) {
-    plainthrew = true;
-    require(fault == "number out of range: stoi");
-  }
-  if (!fault.empty()) {
-    require(plainthrew || fault.rfind("stoi") == std::string::npos);
-    return false;
-  }
-  require(!plainthrew && paths.size() >= 4);
-  for (std::size_t i = 0; i < 4; ++i) require(paths[i] == config[i]);
+// The line read by the references alone: cut at '|', and each segment at ',', by repeated
+// std::getline up to its first failed read; every field through std::stoi, in order, until the
+// first exception, whose type it returns.
+Failure stoipaths(const std::string& line, std::vector<check::Path>& paths) {
+  // Streams and pieces kept from call to call: making a stream costs more than reading a
+  // line with it, and a line may hold thousands of fields.
+  static std::istringstream segments, fields;
+  static std::string segment, field;
+  segments.clear();
+  segments.str(line);
+  return thrown([&] {
+    while (std::getline(segments, segment, '|')) {
+      fields.clear();
+      fields.str(segment);
+      check::Path& path = paths.emplace_back();
+      while (std::getline(fields, field, ',')) path.push_back(std::stoi(field));
+    }
+  });
+}
 
-  bool overflowed = false;
-  check::Verdict verdict{};
+// The fault that the reader must report for a line that the references read into paths, or
+// stopped at failure; empty when the line is accepted.
+std::string fault(const std::vector<check::Path>& paths, Failure failure) {
+  if (failure == Failure::invalid) return "not a number: stoi";
+  if (failure == Failure::range) return "number out of range: stoi";
+  if (paths.size() < 4) return "fewer than four paths";
+  for (std::size_t slot = 0; slot < 4; ++slot) {
+    if (paths[slot].empty()) return "path " + std::to_string(slot) + " is empty";
+    for (const int v : paths[slot])
+      if (v < 0 || v > 3) return "node " + std::to_string(v) + " outside 0 to 3";
+  }
+  return {};
+}
+
+// Checks the cutters and the reader on one line against std::getline and std::stoi; config is
+// reused from line to line as the driver reuses its own. Returns the fault the line must have.
+std::string reading(std::string_view text, check::Config& config) {
+  const std::string line(text);
+  std::vector<check::Path> paths;
+  const Failure failure = stoipaths(line, paths);
+
+  // splitpaths: the same paths, or the same first exception.
+  std::vector<check::Path> plain;
+  require(thrown([&] { plain = check::splitpaths(line); }) == failure);
+  require(failure != Failure::none || plain == paths);
+
+  const std::string expected = fault(paths, failure);
+  require(check::parseline(text, config) == expected);
+  if (expected.empty())
+    for (std::size_t slot = 0; slot < 4; ++slot) require(config[slot] == paths[slot]);
+  return expected;
+}
+
+// Checks the verdict and both ranks of an accepted line against the exact reference.
+void exactcheck(const check::Config& config, check::Verdict verdict, const check::reference::Exact& want) {
+  require(verdict == want.verdict);
+  if (want.verdict == check::Verdict::untested) return;
+  bool wide = false;  // some value of the 64-bit path leaves 64 bits
   try {
-    verdict = check::classify(config);
+    (void)check::classify64(config);
   } catch (const check::Overflow&) {
-    overflowed = true;
+    wide = true;
   }
   try {
-    const check::Verdict expected = literal(config);
-    if (!overflowed) require(verdict == expected);
+    const check::Equations eq = check::equations(check::derive(config));
+    require(check::rank4(eq.system) == want.rank4 && check::rankmat(eq.system) == want.rankmat);
   } catch (const check::Overflow&) {
+    wide = true;
   }
-  return !overflowed;
+  if (wide) {
+    const check::BigEquations eq = check::bigequations(check::structure(config));
+    require(check::bigrank(eq.system, 4) == want.rank4 && check::bigrank(eq.system, 5) == want.rankmat);
+  }
+}
+
+bool twoedges(const check::Config& config) {
+  std::set<std::pair<int, int>> edges;
+  for (const check::Path& p : config)
+    for (std::size_t k = 1; k < p.size() && edges.size() < 2; ++k) edges.insert({p[k - 1], p[k]});
+  return edges.size() >= 2;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+namespace check {
 
-  check::Analysis whole;
+// The checks of one input. With everyline, every accepted line with at least two edges is also
+// checked against the exact reference. Without it, at most one is, and only in half the inputs:
+// the reference costs as much as all the other checks of an input together (GMP rationals,
+// an elimination for each probe), so checking a line in every input would halve the fuzzer's
+// executions, while the lines of one input recur across its many mutations and each gets its
+// turn. The line and the coin are drawn from the input's hash, so that a replay checks the same
+// one; the reservoir draw (the i-th candidate replaces the choice with chance 1/i) makes every
+// candidate line of an input equally likely.
+int fuzzcheck(std::string_view bytes, bool everyline) {
+  Analysis whole;
   const bool ok = whole.feed(bytes) && whole.finish();
-  const check::Tally& tally = whole.tally();
+  const Tally& tally = whole.tally();
   require(0 <= tally.dangerous && tally.dangerous <= tally.feasible && tally.feasible <= tally.total);
   require(ok == whole.error().empty());
   require(ok || whole.error().rfind("line " + std::to_string(tally.total) + ": ", 0) == 0);
   require((tally.dangerous > 0) == !tally.first.empty());
 
   // Chunk boundaries change nothing.
-  check::Analysis pieces;
-  bool piecesok = true;
-  for (std::size_t at = 0; at < size && piecesok; at += 7) piecesok = pieces.feed(bytes.substr(at, 7));
-  piecesok = piecesok && pieces.finish();
-  require(piecesok == ok && pieces.error() == whole.error());
-  require(check::report(pieces.tally()) == check::report(tally));
+  Analysis chunks;
+  bool chunksok = true;
+  for (std::size_t at = 0; at < bytes.size() && chunksok; at += 7) chunksok = chunks.feed(bytes.substr(at, 7));
+  chunksok = chunksok && chunks.finish();
+  require(chunksok == ok && chunks.error() == whole.error());
+  require(report(chunks.tally()) == report(tally));
 
-  // Every line up to the first rejected one, checked on its own.
-  std::int64_t lines = 0;
+  // Every line up to the first rejected one, as the driver takes them: read by the references,
+  // classified, and recounted.
+  std::minstd_rand draw(static_cast<std::uint_fast32_t>(std::hash<std::string_view>{}(bytes) | 1));
+  Tally recount;
+  std::string error;
+  Config config;
+  std::optional<std::pair<Config, Verdict>> chosen;
+  std::size_t candidates = 0;
   std::string_view rest = bytes;
-  while (!rest.empty()) {
+  for (bool more = !rest.empty(); more;) {
     const std::size_t end = rest.find('\n');
-    ++lines;
-    if (!crosscheck(rest.substr(0, end))) break;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
+    const std::string_view line = rest.substr(0, end);
+    more = end != std::string_view::npos && end + 1 < rest.size();
+    if (more) rest.remove_prefix(end + 1);
+
+    ++recount.total;
+    if (line.size() > linelimit) {
+      error = "line " + std::to_string(recount.total) + ": longer than " + std::to_string(linelimit) + " bytes";
+      break;
+    }
+    const std::string expected = reading(line, config);
+    if (!expected.empty()) {
+      error = "line " + std::to_string(recount.total) + ": " + expected;
+      break;
+    }
+    const Verdict verdict = classify(config);
+    if (verdict == Verdict::safe || verdict == Verdict::dangerous) ++recount.feasible;
+    if (verdict == Verdict::dangerous && recount.dangerous++ == 0) recount.first = line;
+    if (!twoedges(config)) continue;
+    if (everyline)
+      exactcheck(config, verdict, reference::exact(config));
+    else if (draw() % ++candidates == 0)
+      chosen.emplace(config, verdict);
   }
-  require(lines == tally.total);
+  if (chosen && draw() % 2 == 0) exactcheck(chosen->first, chosen->second, reference::exact(chosen->first));
+  require(whole.error() == error);
+  require(tally.total == recount.total && tally.feasible == recount.feasible &&
+          tally.dangerous == recount.dangerous && tally.first == recount.first);
   return 0;
+}
+
+}  // namespace check
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return check::fuzzcheck(std::string_view(reinterpret_cast<const char*>(data), size), false);
 }

@@ -6,10 +6,11 @@
 //   - accepted lines' verdicts and both ranks against check::reference::exact (GMP rationals,
 //     from the definitions): the 64-bit ranks where the 64-bit path finishes, the big-integer
 //     ranks where it overflows;
-//   - the counts, the first dangerous line and the error of the whole run against a recount of
-//     the lines one by one, and the run fed whole against the run fed in chunks.
+//   - the counts, the first dangerous line and the error of the run, fed whole or in chunks,
+//     against a recount of the lines one by one.
 // A rejected line is an outcome; a crash, a sanitizer report, a hang or a failed check is a
 // finding.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -150,25 +151,24 @@ namespace check {
 // one; the reservoir draw (the i-th candidate replaces the choice with chance 1/i) makes every
 // candidate line of an input equally likely.
 int fuzzcheck(std::string_view bytes, bool everyline) {
-  Analysis whole;
-  const bool ok = whole.feed(bytes) && whole.finish();
-  const Tally& tally = whole.tally();
-  require(0 <= tally.dangerous && tally.dangerous <= tally.feasible && tally.feasible <= tally.total);
-  require(ok == whole.error().empty());
-  require(ok || whole.error().rfind("line " + std::to_string(tally.total) + ": ", 0) == 0);
-  require((tally.dangerous > 0) == !tally.first.empty());
+  std::minstd_rand draw(static_cast<std::uint_fast32_t>(std::hash<std::string_view>{}(bytes) | 1));
 
-  // Chunk boundaries change nothing.
-  Analysis chunks;
-  bool chunksok = true;
-  for (std::size_t at = 0; at < bytes.size() && chunksok; at += 7) chunksok = chunks.feed(bytes.substr(at, 7));
-  chunksok = chunksok && chunks.finish();
-  require(chunksok == ok && chunks.error() == whole.error());
-  require(report(chunks.tally()) == report(tally));
+  // The run as the driver makes it, fed the whole input at once in a quarter of the inputs and
+  // in pieces of 1 to 16 bytes otherwise, so that chunk boundaries fall everywhere; the recount
+  // below is its reference, so a second run to compare it with would only double the cost.
+  const std::size_t piece = draw() % 4 == 0 ? std::max<std::size_t>(bytes.size(), 1) : 1 + draw() % 16;
+  Analysis analysis;
+  bool ok = true;
+  for (std::size_t at = 0; at < bytes.size() && ok; at += piece) ok = analysis.feed(bytes.substr(at, piece));
+  ok = ok && analysis.finish();
+  const Tally& tally = analysis.tally();
+  require(0 <= tally.dangerous && tally.dangerous <= tally.feasible && tally.feasible <= tally.total);
+  require(ok == analysis.error().empty());
+  require(ok || analysis.error().rfind("line " + std::to_string(tally.total) + ": ", 0) == 0);
+  require((tally.dangerous > 0) == !tally.first.empty());
 
   // Every line up to the first rejected one, as the driver takes them: read by the references,
   // classified, and recounted.
-  std::minstd_rand draw(static_cast<std::uint_fast32_t>(std::hash<std::string_view>{}(bytes) | 1));
   Tally recount;
   std::string error;
   Config config;
@@ -201,7 +201,7 @@ int fuzzcheck(std::string_view bytes, bool everyline) {
       chosen.emplace(config, verdict);
   }
   if (chosen && draw() % 2 == 0) exactcheck(chosen->first, chosen->second, reference::exact(chosen->first));
-  require(whole.error() == error);
+  require(analysis.error() == error);
   require(tally.total == recount.total && tally.feasible == recount.feasible &&
           tally.dangerous == recount.dangerous && tally.first == recount.first);
   return 0;

@@ -56,41 +56,14 @@ TEST(Bigclassify, LinesBeyondSixtyFourBitsGetTheirExactVerdicts) {
   }
 }
 
-TEST(Bigclassify, AgreesWithTheSixtyFourBitPathOnTheWorkedLines) {
-  const struct {
-    const char* line;
-    Verdict verdict;
-  } cases[] = {
-      {"0,1|0,1|0|0", Verdict::untested},     {"0|1|2|3", Verdict::untested},
-      {"0|0|0|0,1,2", Verdict::safe},         {"0|0|0|1,0,3,2", Verdict::infeasible},
-      {"1,2,3|0|0|0,1", Verdict::infeasible}, {"1,2,1,2|3|2|0", Verdict::dangerous},
-      {"0,1,0|1|2|3", Verdict::safe},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(bigclassify(config(c.line)), c.verdict) << c.line;
-    EXPECT_EQ(classify64(config(c.line)), c.verdict) << c.line;
-  }
-}
-
-TEST(Bigrank, TableOfMatrices) {
-  const auto row = [](long a, long b, long c, long d, long e) { return BigRow{a, b, c, d, e}; };
+TEST(Bigrank, EntriesBeyondSixtyFourBits) {
+  // The small matrices are ranked by bigrank beside rank4 and rankmat in the rank tests.
   const mpz_class huge("123456789012345678901234567890");
   const struct {
     const char* what;
     BigRows rows;
     int rank4, rankmat;
   } cases[] = {
-      {"empty", {}, 0, 0},
-      {"right-hand side alone", {row(0, 0, 0, 0, 5)}, 0, 1},
-      {"zero row", {row(0, 0, 0, 0, 0)}, 0, 0},
-      {"inconsistent", {row(1, 2, 3, 4, 5), row(2, 4, 6, 8, 11)}, 1, 2},
-      {"pivot below", {row(0, 1, 0, 0, 0), row(1, 0, 0, 0, 0)}, 2, 2},
-      {"three rows inconsistent", {row(1, 1, 0, 0, 1), row(0, 1, 1, 0, 2), row(1, 2, 1, 0, 4)}, 2, 3},
-      {"three rows consistent", {row(1, 1, 0, 0, 1), row(0, 1, 1, 0, 2), row(1, 2, 1, 0, 3)}, 2, 2},
-      {"unit rows and ones",
-       {row(1, 0, 0, 0, 0), row(0, 1, 0, 0, 0), row(0, 0, 1, 0, 0), row(0, 0, 0, 1, 0), row(0, 0, 0, 0, 1),
-        row(1, 1, 1, 1, 1)},
-       4, 5},
       {"a multiple beyond 64 bits", {BigRow{huge, 1, 0, 0, 2}, BigRow{huge * huge, huge, 0, 0, 2 * huge}}, 1, 1},
       {"almost a multiple", {BigRow{huge, 1, 0, 0, 2}, BigRow{huge * huge, huge, 0, 0, 2 * huge + 1}}, 1, 2},
   };

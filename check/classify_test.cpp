@@ -1,4 +1,6 @@
 #include "classify.hpp"
+
+#include "bigclassify.hpp"
 #include "equations.hpp"
 #include "rank.hpp"
 
@@ -19,7 +21,6 @@ Config config(const std::string& line) {
   return c;
 }
 
-
 TEST(Classify, VerdictsOfTheWorkedLines) {
   const struct {
     const char* line;
@@ -30,7 +31,12 @@ TEST(Classify, VerdictsOfTheWorkedLines) {
       {"1,2,3|0|0|0,1", Verdict::infeasible}, {"1,2,1,2|3|2|0", Verdict::dangerous},
       {"0,1,0|1|2|3", Verdict::safe},
   };
-  for (const auto& c : cases) EXPECT_EQ(classify(config(c.line)), c.verdict) << c.line;
+  // Both ways of deciding a line agree on each, apart and through classify.
+  for (const auto& c : cases) {
+    EXPECT_EQ(classify(config(c.line)), c.verdict) << c.line;
+    EXPECT_EQ(classify64(config(c.line)), c.verdict) << c.line;
+    EXPECT_EQ(bigclassify(config(c.line)), c.verdict) << c.line;
+  }
 }
 
 TEST(Classify, RanksOfTheWorkedLines) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "bareiss.hpp"
+#include "bigclassify.hpp"
 
 namespace check {
 namespace {
@@ -48,6 +49,15 @@ TEST(Rank, TableOfMatrices) {
   for (const auto& c : cases) {
     EXPECT_EQ(rank4(c.m), c.rank4) << c.what;
     EXPECT_EQ(rankmat(c.m), c.rankmat) << c.what;
+    // The fraction-free elimination over big integers, on the matrices of integers.
+    if (const auto integers = reference::integers(c.m)) {
+      BigRows big;
+      for (const auto& r : *integers)
+        big.push_back({static_cast<long>(r[0]), static_cast<long>(r[1]), static_cast<long>(r[2]),
+                       static_cast<long>(r[3]), static_cast<long>(r[4])});
+      EXPECT_EQ(bigrank(big, 4), c.rank4) << c.what;
+      EXPECT_EQ(bigrank(big, 5), c.rankmat) << c.what;
+    }
     const Ranks both = ranks(c.m);
     EXPECT_EQ(both.coefficients, c.rank4) << c.what;
     EXPECT_EQ(both.augmented, c.rankmat) << c.what;

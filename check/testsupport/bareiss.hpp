@@ -49,7 +49,7 @@ inline std::optional<Rows> integers(const Matrix& m) {
   for (const Row& row : m) {
     std::array<i128, 5> values;
     for (std::size_t k = 0; k < 5; ++k) {
-      if (row[k].den != 1) return std::nullopt;
+      if (!integral(row[k])) return std::nullopt;
       values[k] = row[k].num;
     }
     rows.push_back(values);

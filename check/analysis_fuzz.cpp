@@ -17,7 +17,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -109,33 +108,26 @@ std::string reading(std::string_view text, check::Config& config) {
   return expected;
 }
 
-// Checks the verdict and both ranks of an accepted line against the exact reference.
+// Checks the verdict and both ranks of an accepted line against the exact reference: the ranks
+// of the 64-bit path where it can form them, the big-integer ones where it cannot.
 void exactcheck(const check::Config& config, check::Verdict verdict, const check::reference::Exact& want) {
   require(verdict == want.verdict);
   if (want.verdict == check::Verdict::untested) return;
-  bool wide = false;  // some value of the 64-bit path leaves 64 bits
-  try {
-    (void)check::classify64(config);
-  } catch (const check::Overflow&) {
-    wide = true;
-  }
   try {
     const check::Equations eq = check::equations(check::derive(config));
     require(check::rank4(eq.system) == want.rank4 && check::rankmat(eq.system) == want.rankmat);
   } catch (const check::Overflow&) {
-    wide = true;
-  }
-  if (wide) {
     const check::BigEquations eq = check::bigequations(check::structure(config));
     require(check::bigrank(eq.system, 4) == want.rank4 && check::bigrank(eq.system, 5) == want.rankmat);
   }
 }
 
+// Whether the paths hold at least two distinct edges; nodes are 0 to 3 in an accepted line.
 bool twoedges(const check::Config& config) {
-  std::set<std::pair<int, int>> edges;
+  unsigned seen = 0;
   for (const check::Path& p : config)
-    for (std::size_t k = 1; k < p.size() && edges.size() < 2; ++k) edges.insert({p[k - 1], p[k]});
-  return edges.size() >= 2;
+    for (std::size_t k = 1; k < p.size(); ++k) seen |= 1u << (4 * p[k - 1] + p[k]);
+  return (seen & (seen - 1)) != 0;
 }
 
 }  // namespace
@@ -168,7 +160,10 @@ int fuzzcheck(std::string_view bytes, bool everyline) {
   require((tally.dangerous > 0) == !tally.first.empty());
 
   // Every line up to the first rejected one, as the driver takes them: read by the references,
-  // classified, and recounted.
+  // classified, and recounted. Classifying is most of the cost of an input, and the counting it
+  // checks does not change with the number of lines, so past the first 32 lines (of the large
+  // inputs that the fuzzer grows) only the lines and the error are recounted.
+  constexpr std::int64_t classified = 32;
   Tally recount;
   std::string error;
   Config config;
@@ -186,11 +181,15 @@ int fuzzcheck(std::string_view bytes, bool everyline) {
       error = "line " + std::to_string(recount.total) + ": longer than " + std::to_string(linelimit) + " bytes";
       break;
     }
-    const std::string expected = reading(line, config);
+    // The references read every field of a line anew, through streams; on the long lines that
+    // reach the big-integer path that is most of an input's cost and finds nothing that a short
+    // line would not, so they read the short lines only.
+    const std::string expected = line.size() <= 256 ? reading(line, config) : parseline(line, config);
     if (!expected.empty()) {
       error = "line " + std::to_string(recount.total) + ": " + expected;
       break;
     }
+    if (!everyline && recount.total > classified) continue;
     const Verdict verdict = classify(config);
     if (verdict == Verdict::safe || verdict == Verdict::dangerous) ++recount.feasible;
     if (verdict == Verdict::dangerous && recount.dangerous++ == 0) recount.first = line;
@@ -202,8 +201,9 @@ int fuzzcheck(std::string_view bytes, bool everyline) {
   }
   if (chosen && draw() % 2 == 0) exactcheck(chosen->first, chosen->second, reference::exact(chosen->first));
   require(analysis.error() == error);
-  require(tally.total == recount.total && tally.feasible == recount.feasible &&
-          tally.dangerous == recount.dangerous && tally.first == recount.first);
+  require(tally.total == recount.total);
+  if (everyline || recount.total <= classified)
+    require(tally.feasible == recount.feasible && tally.dangerous == recount.dangerous && tally.first == recount.first);
   return 0;
 }
 

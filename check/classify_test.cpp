@@ -1,15 +1,12 @@
 #include "classify.hpp"
 
-#include "bigclassify.hpp"
-#include "equations.hpp"
-#include "rank.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "overflow.hpp"
+#include "bigclassify.hpp"
+#include "equations.hpp"
+#include "rank.hpp"
 #include "reader.hpp"
 
 namespace check {

@@ -6,24 +6,11 @@
 
 #include "classify.hpp"
 #include "exact.hpp"
+#include "make.hpp"
 #include "overflow.hpp"
-#include "reader.hpp"
 
 namespace check {
 namespace {
-
-// pattern, written count times, joined by ','.
-std::string repeat(const std::string& pattern, int count) {
-  std::string text = pattern;
-  for (int i = 1; i < count; ++i) text += "," + pattern;
-  return text;
-}
-
-Config config(const std::string& line) {
-  Config c;
-  EXPECT_EQ(parseline(line, c), "") << line.substr(0, 40);
-  return c;
-}
 
 TEST(Bigclassify, LinesBeyondSixtyFourBitsGetTheirExactVerdicts) {
   // Periodic long paths: the 64-bit path stops with Overflow, in the walk counts or in the
@@ -43,7 +30,7 @@ TEST(Bigclassify, LinesBeyondSixtyFourBitsGetTheirExactVerdicts) {
        repeat("0,1", 725) + "|" + repeat("0,1", 725) + "|2,3|3", false, Verdict::infeasible},
   };
   for (const auto& c : cases) {
-    const Config config = check::config(c.line);
+    const Config config = parsed(c.line);
     EXPECT_THROW(classify64(config), Overflow) << c.what;
     if (c.walksfit) {
       EXPECT_NO_THROW(derive(config)) << c.what;

@@ -6,17 +6,11 @@
 
 #include "bigclassify.hpp"
 #include "equations.hpp"
+#include "make.hpp"
 #include "rank.hpp"
-#include "reader.hpp"
 
 namespace check {
 namespace {
-
-Config config(const std::string& line) {
-  Config c;
-  EXPECT_EQ(parseline(line, c), "") << line;
-  return c;
-}
 
 TEST(Classify, VerdictsOfTheWorkedLines) {
   const struct {
@@ -30,30 +24,30 @@ TEST(Classify, VerdictsOfTheWorkedLines) {
   };
   // Both ways of deciding a line agree on each, apart and through classify.
   for (const auto& c : cases) {
-    EXPECT_EQ(classify(config(c.line)), c.verdict) << c.line;
-    EXPECT_EQ(classify64(config(c.line)), c.verdict) << c.line;
-    EXPECT_EQ(bigclassify(config(c.line)), c.verdict) << c.line;
+    EXPECT_EQ(classify(parsed(c.line)), c.verdict) << c.line;
+    EXPECT_EQ(classify64(parsed(c.line)), c.verdict) << c.line;
+    EXPECT_EQ(bigclassify(parsed(c.line)), c.verdict) << c.line;
   }
 }
 
 TEST(Classify, RanksOfTheWorkedLines) {
-  const Equations safe = equations(derive(config("0|0|0|0,1,2")));
+  const Equations safe = equations(derive(parsed("0|0|0|0,1,2")));
   EXPECT_EQ(rank4(safe.system), 1);
   EXPECT_EQ(rankmat(safe.system), 1);
-  const Equations infeasible = equations(derive(config("0|0|0|1,0,3,2")));
+  const Equations infeasible = equations(derive(parsed("0|0|0|1,0,3,2")));
   EXPECT_EQ(rank4(infeasible.system), 3);
   EXPECT_EQ(rankmat(infeasible.system), 4);
-  Matrix extended = equations(derive(config("1,2,1,2|3|2|0"))).system;
+  Matrix extended = equations(derive(parsed("1,2,1,2|3|2|0"))).system;
   EXPECT_EQ(rank4(extended), 3);
   EXPECT_EQ(rankmat(extended), 3);
-  extended.push(equations(derive(config("1,2,1,2|3|2|0"))).probes[0]);
+  extended.push(equations(derive(parsed("1,2,1,2|3|2|0"))).probes[0]);
   EXPECT_EQ(rankmat(extended), 4);
 }
 
 TEST(Classify, SixteenEdgesFitTheMatrix) {
   // Every pair of nodes, self-loops included: 16 edges, the largest system a usable line can
   // give (75 rows, and 76 with a probe).
-  const Config all = config("0,0,1,1,2,2,3,3,0,2,0,3,1,3,2,1,0|1,0,2,0,3,1,2,3,2|2|3");
+  const Config all = parsed("0,0,1,1,2,2,3,3,0,2,0,3,1,3,2,1,0|1,0,2,0,3,1,2,3,2|2|3");
   const ConfigTables t = derive(all);
   EXPECT_EQ(t.edges.size(), 16);
   EXPECT_EQ(equations(t).system.size(), 75u);

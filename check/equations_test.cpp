@@ -7,18 +7,12 @@
 
 #include "bareiss.hpp"
 #include "exact.hpp"
-#include "reader.hpp"
+#include "make.hpp"
 
 namespace check {
 namespace {
 
 using Ints = std::vector<std::vector<std::int64_t>>;
-
-Config config(const std::string& line) {
-  Config c;
-  EXPECT_EQ(parseline(line, c), "") << line.substr(0, 40);
-  return c;
-}
 
 Ints ints(const Matrix& m) {
   Ints rows;
@@ -47,19 +41,17 @@ TEST(Equations, RowsOfTheWorkedLines) {
        {{-126, 126, 0, 0, 126}}},
   };
   for (const auto& c : cases) {
-    const Equations eq = equations(derive(config(c.line)));
+    const Equations eq = equations(derive(parsed(c.line)));
     EXPECT_EQ(ints(eq.system), c.system) << c.line;
     EXPECT_EQ(ints(eq.probes), c.probes) << c.line;
   }
-  EXPECT_EQ(ints(equations(derive(config("1,2,3|0|0|0,1"))).system)[0], (std::vector<std::int64_t>{-1, 2, -1, 0, 2}));
+  EXPECT_EQ(ints(equations(derive(parsed("1,2,3|0|0|0,1"))).system)[0], (std::vector<std::int64_t>{-1, 2, -1, 0, 2}));
 }
 
 TEST(Equations, LargeWalkCountsAreSummedExactly) {
   // Walk counts from 2^58 up, where the sums are formed with overflow checks: 1300 zeros in
   // path 0 give W[0][6] = 1300^6. Every entry against the exact rationals of the reference.
-  std::string zeros = "0";
-  for (int i = 1; i < 1300; ++i) zeros += ",0";
-  const Config c = config(zeros + "|1,3|0,0|2,0");
+  const Config c = parsed(repeat("0", 1300) + "|1,3|0,0|2,0");
   const ConfigTables tables = derive(c);
   ASSERT_GE(tables.walks[0][6], std::int64_t{1} << 58);
   const Equations eq = equations(tables);

@@ -4,12 +4,10 @@
 
 #include <stdexcept>
 
+#include "make.hpp"
+
 namespace check {
 namespace {
-
-Row row(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, std::int64_t e) {
-  return {Rat(a), Rat(b), Rat(c), Rat(d), Rat(e)};
-}
 
 TEST(Matrix, HoldsUpToItsCapacity) {
   Matrix m;

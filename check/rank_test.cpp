@@ -7,13 +7,10 @@
 
 #include "bareiss.hpp"
 #include "bigclassify.hpp"
+#include "make.hpp"
 
 namespace check {
 namespace {
-
-Row row(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, std::int64_t e) {
-  return {Rat(a), Rat(b), Rat(c), Rat(d), Rat(e)};
-}
 
 TEST(Rank, TableOfMatrices) {
   const struct {
@@ -43,6 +40,9 @@ TEST(Rank, TableOfMatrices) {
       {"pivot 1/0", {{Rat(1, 0), Rat(1), Rat(0), Rat(0), Rat(0)}, {Rat(1), Rat(1), Rat(0), Rat(0), Rat(0)}}, 2, 2},
       {"0/0 is passed over as zero", {{Rat(0, 0), Rat(1), Rat(0), Rat(0), Rat(0)}, {Rat(1), Rat(0), Rat(0), Rat(0), Rat(0)}},
        2, 2},
+      // f = 1/0 below the pivot 1: 5 - (1/0) * 0 is 0/0, so the whole row clears, and no entry
+      // of it may be passed over for the pivot row's zero.
+      {"1/0 times zero", {{Rat(1), Rat(0), Rat(0), Rat(0), Rat(0)}, {Rat(1, 0), Rat(5), Rat(0), Rat(0), Rat(0)}}, 1, 1},
       // -1/0 scales the right-hand side 1 to 0/1, and the row below keeps its 3 alone.
       {"pivot -1/0", {{Rat(-1, 0), Rat(0), Rat(0), Rat(0), Rat(1)}, {Rat(2), Rat(0), Rat(0), Rat(0), Rat(3)}}, 1, 2},
   };

@@ -9,25 +9,21 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "files.hpp"
+
 namespace gen {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh, empty folder of this test's own.
-fs::path scratch() {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::path(testing::TempDir()) / (std::string("gen_") + info->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using files::names;
+using files::put;
+using files::scratch;
+using files::slurp;
 
 TEST(Run, MissingDirectoryIsAnErrorAndNothingIsCreated) {
   // The data file lies in a folder that does not exist: no enumeration, no count, status 1.
@@ -66,21 +62,6 @@ TEST(Run, SymbolicLinkLoopIsAnError) {
   EXPECT_EQ(run(link.string(), report), 1);
   EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + link.string() + ": Too many levels of symbolic links\n");
   EXPECT_TRUE(fs::is_symlink(link));
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::set<std::string> names(const fs::path& dir) {
-  std::set<std::string> all;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) all.insert(entry.path().filename().string());
-  return all;
 }
 
 struct Child {

@@ -8,21 +8,17 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "files.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using gen::files::scratch;
+using gen::files::slurp;
 
 struct Exit {
   int status;
@@ -57,9 +53,7 @@ std::size_t distinctedges(const std::string& line) {
 
 TEST(RegenEnum, WritesTheWholeFileAndReportsTwoLines) {
   // Scenario: a stale, longer file stands at the data path; two runs follow.
-  const fs::path dir = fs::path(testing::TempDir()) / "regen_enum_e2e";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = scratch();
   {
     std::ofstream stale(REGEN_DATA_FILE, std::ios::binary);
     stale << std::string(5'000'000, 'x');

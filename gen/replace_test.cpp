@@ -9,31 +9,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "files.hpp"
+
 namespace gen {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path scratch(const std::string& sub) {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::path(testing::TempDir()) / (std::string("gen_replace_") + info->name()) / sub;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::set<std::string> names(const fs::path& dir) {
-  std::set<std::string> all;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) all.insert(entry.path().filename().string());
-  return all;
-}
+using files::names;
+using files::scratch;
+using files::slurp;
 
 mode_t modeof(const fs::path& path) {
   struct stat st;

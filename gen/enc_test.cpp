@@ -18,10 +18,10 @@ TEST(Enc, WritesSlotsJoinedByBarsAndNodesByCommas) {
   for (const auto& c : cases) EXPECT_EQ(enc(c.config), c.line);
 }
 
-TEST(Enc, EnctoAppendsToWhatTheBufferHolds) {
-  std::string out = "x";
-  encto(out, Config{{{1}, {2}, {3}, {0, 1}}});
-  EXPECT_EQ(out, "x1|2|3|0,1");
+TEST(Enc, EncpathAppendsToWhatTheBufferHolds) {
+  std::string out = "x|";
+  encpath(out, Path{3, 0, 2});
+  EXPECT_EQ(out, "x|3,0,2");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "generate.hpp"
 
 #include "catalogue.hpp"
-#include "enc.hpp"
+#include "edges.hpp"
+#include "lines.hpp"
 #include "replace.hpp"
-#include "valid.hpp"
 
 namespace gen {
 
@@ -19,18 +19,31 @@ int finish(std::ostream& report, int status) {
 }  // namespace
 
 std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out) {
-  std::string line;
-  std::uint64_t count = 0;
-  visitall(catalogue, [&](const Config& config) {
-    if (!valid(config)) return true;
-    line.clear();
-    encto(line, config);
-    line += '\n';
-    if (!out.write(line.data(), static_cast<std::streamsize>(line.size()))) return false;
-    ++count;
-    return true;
-  });
-  return count;
+  // valid's verdict on a configuration is the fate of the union of its paths' edge sets. A
+  // prefix of slots whose edges are already broken is passed over with every completion: its
+  // edges lie in each completion's, which is therefore broken too and rejected. Nothing else is
+  // passed over, and the loops keep the order of visitall.
+  const Fates fates;
+  const std::vector<Edges> edges(catalogue.begin(), catalogue.end());
+  Lines lines(catalogue, out);
+  const std::size_t n = catalogue.size();
+  for (std::size_t i0 = 0; i0 < n; ++i0) {
+    const Edges e0 = edges[i0];
+    if (fates(e0) == Fate::broken) continue;
+    for (std::size_t i1 = 0; i1 < n; ++i1) {
+      const Edges e1 = e0 | edges[i1];
+      if (fates(e1) == Fate::broken) continue;
+      for (std::size_t i2 = 0; i2 < n; ++i2) {
+        const Edges e2 = e1 | edges[i2];
+        if (fates(e2) == Fate::broken) continue;
+        for (std::size_t i3 = 0; i3 < n; ++i3) {
+          if (fates(e2 | edges[i3]) == Fate::kept && !lines.put({i0, i1, i2, i3})) return lines.count();
+        }
+      }
+    }
+  }
+  lines.hand();
+  return lines.count();
 }
 
 int run(const std::string& path, std::ostream& report) {

@@ -11,13 +11,15 @@
 namespace gen {
 
 // Calls visit(config) for every ordered choice of four catalogue paths, slot 0 varying slowest
-// and slot 3 fastest, until visit returns false.
+// and slot 3 fastest, until visit returns false. This is the plain enumeration: with valid as
+// the visitor it is the reference that enumerate is held to.
 //
 // Each loop draws from a copy of the catalogue of its own and swaps the chosen path into its
 // slot, and back out when it moves on: the slot holds a copy of that path without a node being
-// copied. Copy-assigning the path into the slot instead calls memcpy some 64^4 times a run;
-// measured on a whole run of regen_enum (g++ 12, Release), that made it execute 35% more
-// instructions (2.47e9 against 1.82e9) and take 65% longer (0.27 s against 0.17 s).
+// copied. Copy-assigning the path into the slot instead calls memcpy some 64^4 times a pass;
+// measured when whole runs of regen_enum still went through here (g++ 12, Release), that made a
+// run execute 35% more instructions (2.47e9 against 1.82e9) and take 65% longer (0.27 s
+// against 0.17 s).
 template <class Visit>
 void visitall(const std::vector<Path>& catalogue, Visit&& visit) {
   std::array<std::vector<Path>, 4> own = {catalogue, catalogue, catalogue, catalogue};
@@ -41,9 +43,10 @@ void visitall(const std::vector<Path>& catalogue, Visit&& visit) {
   }
 }
 
-// Offers every ordered choice of four catalogue paths to valid, slot 0 varying slowest, and
-// writes the line of each accepted configuration with its line feed to out. Returns the number
-// of lines handed to out; stops at the first failed write, leaving out in its failed state.
+// Writes to out, with its line feed, the line of every ordered choice of four catalogue paths
+// that valid accepts, in the order of visitall: slot 0 varying slowest. Every node must lie in
+// 0..3. Lines go to out in blocks; returns the number of lines out has taken, and stops at the
+// first failed write, leaving out in its failed state.
 std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out);
 
 // The whole generator run: reports "paths=N" on report, puts a new data file at path in one

@@ -14,7 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include "catalogue.hpp"
+#include "enc.hpp"
 #include "files.hpp"
+#include "valid.hpp"
 
 namespace gen {
 namespace {
@@ -222,6 +225,92 @@ TEST(Enumerate, StopsAtTheFirstFailedWrite) {
   std::ostringstream out;
   out.setstate(std::ios::badbit);
   EXPECT_EQ(enumerate({{0}, {0, 1, 2}}, out), 0u);
+}
+
+// The lines of the plain enumeration: every configuration through valid, in index order.
+struct Plain {
+  std::string text;
+  std::uint64_t count = 0;
+};
+
+Plain plain(const std::vector<Path>& paths) {
+  Plain result;
+  visitall(paths, [&](const Config& config) {
+    if (valid(config)) {
+      result.text += enc(config) + '\n';
+      ++result.count;
+    }
+    return true;
+  });
+  return result;
+}
+
+// Empty when the two texts hold the same lines, otherwise the first line in which they differ.
+std::string firstdifference(const std::string& expected, const std::string& actual) {
+  std::istringstream e(expected);
+  std::istringstream a(actual);
+  std::string el;
+  std::string al;
+  for (std::size_t n = 1;; ++n) {
+    const bool emore = static_cast<bool>(std::getline(e, el));
+    const bool amore = static_cast<bool>(std::getline(a, al));
+    if (!emore && !amore) return expected == actual ? "" : "the texts differ in their final line feed";
+    if (!emore || !amore || el != al)
+      return "line " + std::to_string(n) + ": expected " + (emore ? el : "nothing") + ", got " + (amore ? al : "nothing");
+  }
+}
+
+TEST(Enumerate, WritesTheLinesOfThePlainEnumeration) {
+  // The whole catalogue: all 64^4 configurations through valid against the enumeration that
+  // passes over broken prefixes, line for line.
+  const std::vector<Path> paths = catalogue();
+  const Plain expected = plain(paths);
+  ASSERT_EQ(expected.count, 216'360u);
+  std::ostringstream out;
+  EXPECT_EQ(enumerate(paths, out), expected.count);
+  EXPECT_EQ(firstdifference(expected.text, out.str()), "");
+}
+
+TEST(Enumerate, WritesTheLinesOfThePlainEnumerationOnOddCatalogues) {
+  // Catalogues unlike the real one: empty paths, repeated nodes, self-loops, a conflict within
+  // one path, paths of five and more nodes, and the real one's order reversed.
+  std::vector<Path> reversed = catalogue();
+  std::reverse(reversed.begin(), reversed.end());
+  reversed.resize(24);
+  const std::vector<Path> catalogues[] = {
+      {{}, {0}, {0, 1}, {1, 2}, {2, 0}, {3, 3}, {0, 1, 0}, {1, 2, 3}, {0, 1, 2, 3, 0}, {2, 3, 1, 2, 3, 1}, {3, 1}},
+      {{0, 1, 0, 2}, {2, 1}, {1, 3}, {0, 1, 3}, {}, {3}, {1, 0}},
+      reversed,
+  };
+  for (const auto& paths : catalogues) {
+    const Plain expected = plain(paths);
+    EXPECT_GT(expected.count, 0u) << paths.size() << " paths";
+    std::ostringstream out;
+    EXPECT_EQ(enumerate(paths, out), expected.count) << paths.size() << " paths";
+    EXPECT_EQ(firstdifference(expected.text, out.str()), "") << paths.size() << " paths";
+  }
+}
+
+TEST(Visitall, VisitsInIndexOrderAndStopsWhenTheVisitorSaysSo) {
+  // Catalogue [0], [1], [2]: visit k (from 0) holds the paths whose indexes are the base-3
+  // digits of k, slot 0 the most significant.
+  const std::vector<Path> paths = {{0}, {1}, {2}};
+  const struct {
+    std::size_t stop;  // the visit, counted from 1, that returns false
+    std::size_t visits;
+  } cases[] = {{1, 1}, {5, 5}, {80, 80}, {81, 81}, {1000, 81}};
+  for (const auto& c : cases) {
+    std::vector<std::string> seen;
+    visitall(paths, [&](const Config& config) {
+      seen.push_back(enc(config));
+      return seen.size() != c.stop;
+    });
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < c.visits; ++k)
+      expected.push_back(std::to_string(k / 27) + '|' + std::to_string(k / 9 % 3) + '|' + std::to_string(k / 3 % 3) + '|' +
+                         std::to_string(k % 3));
+    EXPECT_EQ(seen, expected) << "stop at " << c.stop;
+  }
 }
 
 TEST(Enumerate, WritesAcceptedConfigurationsInIndexOrder) {

@@ -1,0 +1,80 @@
+#include "lines.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "enc.hpp"
+
+namespace gen {
+namespace {
+
+// A stream buffer without a buffer of its own that takes its first limit bytes and refuses
+// the rest.
+class Limited : public std::streambuf {
+ public:
+  explicit Limited(std::size_t limit) : limit_(limit) {}
+  const std::string& taken() const { return taken_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof()) || taken_.size() == limit_) return traits_type::eof();
+    taken_ += traits_type::to_char_type(c);
+    return c;
+  }
+
+ private:
+  std::size_t limit_;
+  std::string taken_;
+};
+
+TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
+  // Paths of every length from none to nine nodes, so that texts end anywhere within their
+  // words and some are longer than one word; enough lines for several blocks.
+  const std::vector<Path> paths = {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {1, 2, 3, 4, 5}, {9, 8, 7, 6, 5, 4, 3, 2, 1}};
+  std::ostringstream out;
+  Lines lines(paths, out);
+  std::string expected;
+  std::uint64_t written = 0;
+  for (int round = 0; round < 40; ++round)
+    for (std::size_t i0 = 0; i0 < paths.size(); ++i0)
+      for (std::size_t i1 = 0; i1 < paths.size(); ++i1)
+        for (std::size_t i3 = 0; i3 < paths.size(); ++i3) {
+          const std::size_t i2 = (i0 + i1 + i3 + static_cast<std::size_t>(round)) % paths.size();
+          ASSERT_TRUE(lines.put({i0, i1, i2, i3}));
+          expected += enc({paths[i0], paths[i1], paths[i2], paths[i3]}) + '\n';
+          ++written;
+        }
+  ASSERT_GT(expected.size(), std::size_t{4} << 16);
+  EXPECT_TRUE(lines.hand());
+  EXPECT_EQ(lines.count(), written);
+  EXPECT_TRUE(out.str() == expected) << "the lines differ";
+}
+
+TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
+  // The stream takes 100,000 bytes: the first block, and part of the second, which fails.
+  const std::vector<Path> paths = {{0}, {0, 1, 2}};
+  const std::string line = "0|0|0|0,1,2\n";
+  Limited limited(100'000);
+  std::ostream out(&limited);
+  Lines lines(paths, out);
+  std::uint64_t put = 0;
+  while (put < 100'000 && lines.put({0, 0, 0, 1})) ++put;
+  EXPECT_LT(put, 100'000u);
+  EXPECT_FALSE(lines.hand());
+  EXPECT_FALSE(out);
+  const std::uint64_t count = lines.count();
+  EXPECT_GT(count, 0u);
+  EXPECT_LE(count * line.size(), 100'000u);
+  EXPECT_EQ(limited.taken().substr(0, count * line.size()), [&] {
+    std::string whole;
+    for (std::uint64_t i = 0; i < count; ++i) whole += line;
+    return whole;
+  }());
+  EXPECT_FALSE(lines.put({0, 0, 0, 1}));
+  EXPECT_EQ(lines.count(), count);
+}
+
+}  // namespace
+}  // namespace gen

@@ -36,8 +36,9 @@ std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out) {
       for (std::size_t i2 = 0; i2 < n; ++i2) {
         const Edges e2 = e1 | edges[i2];
         if (fates(e2) == Fate::broken) continue;
+        lines.start({i0, i1, i2});
         for (std::size_t i3 = 0; i3 < n; ++i3) {
-          if (fates(e2 | edges[i3]) == Fate::kept && !lines.put({i0, i1, i2, i3})) return lines.count();
+          if (fates(e2 | edges[i3]) == Fate::kept && !lines.put(i3)) return lines.count();
         }
       }
     }

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t blocksize = std::size_t{1} << 16;
 
+std::size_t words(std::size_t bytes) { return (bytes + 7) / 8 * 8; }
+
 }  // namespace
 
 Lines::Lines(const std::vector<Path>& catalogue, std::ostream& out) : out_(out) {
@@ -21,13 +23,24 @@ Lines::Lines(const std::vector<Path>& catalogue, std::ostream& out) : out_(out) 
     encpath(text, path);
     texts_.push_back({rendered_.size(), text.size()});
     rendered_.insert(rendered_.end(), text.begin(), text.end());
-    rendered_.resize((rendered_.size() + 7) / 8 * 8, '\0');
+    rendered_.resize(words(rendered_.size()), '\0');
     widest = std::max(widest, text.size());
   }
-  // Four texts with their separators, and the bytes past the last one that its final word
-  // copies.
-  longest_ = 4 * (widest + 1) + 7;
+  head_.resize(words(3 * (widest + 1)), '\0');
+  // The head, slot 3's text and the line feed, and the bytes past the end that the final word
+  // of slot 3's text copies.
+  longest_ = head_.size() + widest + 8;
   block_.resize(std::max(blocksize, longest_));
+}
+
+void Lines::start(const std::array<std::size_t, 3>& first) {
+  headsize_ = 0;
+  for (const std::size_t index : first) {
+    const Text& text = texts_[index];
+    std::copy_n(rendered_.begin() + static_cast<std::ptrdiff_t>(text.at), text.size, head_.begin() + static_cast<std::ptrdiff_t>(headsize_));
+    headsize_ += text.size;
+    head_[headsize_++] = '|';
+  }
 }
 
 bool Lines::hand() {

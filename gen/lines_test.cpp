@@ -39,13 +39,15 @@ TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
   std::uint64_t written = 0;
   for (int round = 0; round < 40; ++round)
     for (std::size_t i0 = 0; i0 < paths.size(); ++i0)
-      for (std::size_t i1 = 0; i1 < paths.size(); ++i1)
+      for (std::size_t i1 = 0; i1 < paths.size(); ++i1) {
+        const std::size_t i2 = (i0 + i1 + static_cast<std::size_t>(round)) % paths.size();
+        lines.start({i0, i1, i2});
         for (std::size_t i3 = 0; i3 < paths.size(); ++i3) {
-          const std::size_t i2 = (i0 + i1 + i3 + static_cast<std::size_t>(round)) % paths.size();
-          ASSERT_TRUE(lines.put({i0, i1, i2, i3}));
+          ASSERT_TRUE(lines.put(i3));
           expected += enc({paths[i0], paths[i1], paths[i2], paths[i3]}) + '\n';
           ++written;
         }
+      }
   ASSERT_GT(expected.size(), std::size_t{4} << 16);
   EXPECT_TRUE(lines.hand());
   EXPECT_EQ(lines.count(), written);
@@ -59,8 +61,9 @@ TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
   Limited limited(100'000);
   std::ostream out(&limited);
   Lines lines(paths, out);
+  lines.start({0, 0, 0});
   std::uint64_t put = 0;
-  while (put < 100'000 && lines.put({0, 0, 0, 1})) ++put;
+  while (put < 100'000 && lines.put(1)) ++put;
   EXPECT_LT(put, 100'000u);
   EXPECT_FALSE(lines.hand());
   EXPECT_FALSE(out);
@@ -72,7 +75,7 @@ TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
     for (std::uint64_t i = 0; i < count; ++i) whole += line;
     return whole;
   }());
-  EXPECT_FALSE(lines.put({0, 0, 0, 1}));
+  EXPECT_FALSE(lines.put(1));
   EXPECT_EQ(lines.count(), count);
 }
 

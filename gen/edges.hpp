@@ -33,7 +33,7 @@ class Edges {
 // - kept: a forest of two or more edges, accepted.
 enum class Fate : std::uint8_t { broken, sparse, kept };
 
-// The fate of every edge set, worked out once (64 KiB); a lookup is one load.
+// The fate of every edge set, worked out once with valid (64 KiB); a lookup is one load.
 class Fates {
  public:
   Fates();

@@ -44,7 +44,6 @@ void Lines::start(const std::array<std::size_t, 3>& first) {
 }
 
 bool Lines::hand() {
-  if (!out_) return false;
   if (!out_.write(block_.data(), static_cast<std::streamsize>(used_))) return false;
   count_ += pending_;
   pending_ = 0;

@@ -9,9 +9,11 @@ namespace gen {
 
 namespace {
 
+// As large as the buffer of the stream a run writes to: a run takes 57 hand-overs.
 constexpr std::size_t blocksize = std::size_t{1} << 16;
 
-std::size_t words(std::size_t bytes) { return (bytes + 7) / 8 * 8; }
+// bytes rounded up to whole words of eight.
+std::size_t wholewords(std::size_t bytes) { return (bytes + 7) / 8 * 8; }
 
 }  // namespace
 
@@ -23,10 +25,10 @@ Lines::Lines(const std::vector<Path>& catalogue, std::ostream& out) : out_(out) 
     encpath(text, path);
     texts_.push_back({rendered_.size(), text.size()});
     rendered_.insert(rendered_.end(), text.begin(), text.end());
-    rendered_.resize(words(rendered_.size()), '\0');
+    rendered_.resize(wholewords(rendered_.size()), '\0');
     widest = std::max(widest, text.size());
   }
-  head_.resize(words(3 * (widest + 1)), '\0');
+  head_.resize(wholewords(3 * (widest + 1)), '\0');
   // The head, slot 3's text and the line feed, and the bytes past the end that the final word
   // of slot 3's text copies.
   longest_ = head_.size() + widest + 8;

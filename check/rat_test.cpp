@@ -1,8 +1,7 @@
 #include "rat.hpp"
 
-#include <gtest/gtest.h>
-
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
 #include <limits>
 #include <optional>
@@ -198,10 +197,10 @@ std::string outcome(Compute&& compute) {
 
 constexpr std::int64_t p32 = std::int64_t{1} << 32;
 
-// Normalised values at the edges: zero and units, both signs of a fraction and of its
-// negation (zero results), the three zero-denominator values, the ends of the 64-bit range, and
-// powers of two whose products are multiples of 2^64, where the 128-bit gcd counts the trailing
-// zeros of a zero low word.
+// Normalised values at the edges: zero and units, fractions and their negations (whose sums are
+// zero), the three zero-denominator values, the ends of the 64-bit range, and multiples of powers
+// of two whose products and sums are multiples of 2^64, where the 128-bit gcd counts the
+// trailing zeros of a zero low word.
 const std::vector<Rat> edges = {
     Rat(0),          Rat(1),         Rat(-1),        Rat(2),           Rat(3, 4),        Rat(-3, 4),
     Rat(-5, 7),      raw(1, 0),      raw(-1, 0),     raw(0, 0),        Rat(max),         Rat(min),
@@ -225,7 +224,7 @@ TEST(Rat, EveryOperatorOnEdgeValuesAgainstExactArithmetic) {
         EXPECT_EQ(outcome([&] { return Exact(apply(op, a, b)); }), shown(expected))
             << "operator " << static_cast<int>(op) << " on " << a.num << "/" << a.den << " and " << b.num << "/" << b.den;
       }
-  // The table holds zero results and results that do not fit, of every kind.
+  // The pairs hold many zero results and many that do not fit.
   EXPECT_GT(zeros, 100);
   EXPECT_GT(overflows, 100);
 }
@@ -262,7 +261,7 @@ TEST(Rat, ResultsWithMultiplesOfTwoToTheSixtyFourInTheWideFields) {
       {raw(p32, 2 * p32) * raw(p32, 2 * p32), Rat(1, 4)},  // 2^64 / 2^66
       {raw(3 * p32, p32) * raw(p32, 2 * p32), Rat(3, 2)},  // 3 * 2^64 / 2^65
       {Rat(1, p32) + Rat(1, p32), Rat(1, p32 / 2)},        // 2^33 / 2^64
-      {Rat(3, 2 * p32) + Rat(1, 2 * p32), Rat(1, p32 / 2)}, // 2^35 / 2^66
+      {Rat(3, 2 * p32) + Rat(1, 2 * p32), Rat(1, p32 / 2)},  // 2^35 / 2^66
       {Rat(1, p32) - Rat(1, p32), Rat(0)},                 // 0 / 2^64
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;

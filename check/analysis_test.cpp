@@ -66,6 +66,54 @@ TEST(Run, ReportsCountsAndTheFirstDangerousLine) {
   }
 }
 
+TEST(Run, PathsAfterTheFourthAreReadAndIgnored) {
+  // A fifth path and more, in the spellings a field may take, between and after ordinary lines:
+  // each line is classified by its first four paths, and nothing of the extra ones leaks into
+  // the next line.
+  const std::string five = "0|0|0|0,1,2|1";
+  const std::string many = "1,2,1,2|3|2|0|0,1|| +3,-0,0007|\t2|99|-5,3";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string report;
+  } cases[] = {
+      {"a fifth path", five + "\n" + safe + infeasible, "total 3 feasible 2 dangerous 0\n"},
+      {"a fifth path on the last line", safe + five, "total 2 feasible 2 dangerous 0\n"},
+      {"many paths", untested + many + "\n" + many + "\r\n" + five + "\n" + dangerous,
+       "total 5 feasible 4 dangerous 3\nfirst " + many + "\n"},
+      {"many paths, then short lines", many + "\n" + five + "|\n" + safe + untested + "0|0|0|0,1,2|3,2,1,0,1,2\n",
+       "total 5 feasible 4 dangerous 1\nfirst " + many + "\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = analyse(c.bytes);
+    EXPECT_EQ(outcome.status, 0) << c.what;
+    EXPECT_EQ(outcome.text, c.report) << c.what;
+  }
+}
+
+// A stream buffer that takes every byte into its buffer and fails when asked to flush it.
+class FailingFlush : public std::streambuf {
+ public:
+  FailingFlush() { setp(buffer_, buffer_ + sizeof buffer_); }
+  std::string taken() const { return std::string(pbase(), pptr()); }
+
+ protected:
+  int sync() override { return -1; }
+
+ private:
+  char buffer_[4096];
+};
+
+TEST(Run, ReportLostOnFlushFailsTheRun) {
+  // Every write succeeds into the buffer; only the flush at the end fails.
+  const fs::path file = scratch() / "acyclic_regen.txt";
+  std::ofstream(file, std::ios::binary) << safe;
+  FailingFlush buffer;
+  std::ostream out(&buffer);
+  EXPECT_EQ(run(file.string(), out), 1);
+  EXPECT_EQ(buffer.taken(), "total 1 feasible 1 dangerous 0\n");
+}
+
 TEST(Run, RejectedLineEndsTheRunWithoutAReport) {
   const struct {
     std::string bytes;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "classify.hpp"
+#include "equations.hpp"
 #include "exact.hpp"
 #include "make.hpp"
 #include "overflow.hpp"
@@ -41,6 +43,48 @@ TEST(Bigclassify, LinesBeyondSixtyFourBitsGetTheirExactVerdicts) {
     EXPECT_EQ(bigclassify(config), c.verdict) << c.what;
     EXPECT_EQ(reference::exact(config).verdict, c.verdict) << c.what;
   }
+}
+
+TEST(Bigequations, RowsAgreeWithTheSixtyFourBitRowsWhereTheseFit) {
+  // Random configurations, most of short paths, some with long ones whose walk counts pass 2^58
+  // (checked sums) or leave 64 bits (no 64-bit rows, skipped). Wherever equations builds its
+  // rows, the big-integer rows are the same, row for row and in the same order.
+  std::mt19937_64 random(15);
+  std::uniform_int_distribution<int> node(0, 3), shortlength(1, 6), longlength(700, 2000);
+  int compared = 0, checked = 0, skipped = 0;
+  for (int n = 0; n < 10000; ++n) {
+    Config config;
+    for (Path& path : config) {
+      const int length = n % 20 == 0 ? longlength(random) : shortlength(random);
+      for (int i = 0; i < length; ++i) path.push_back(node(random));
+    }
+    const ConfigTables structure = check::structure(config);
+    if (structure.edges.size() < 2) continue;
+    Equations eq;
+    try {
+      const ConfigTables tables = derive(config);
+      checked += tables.walks[0][6] >= std::int64_t{1} << 58 || tables.walks[3][6] >= std::int64_t{1} << 58;
+      eq = equations(tables);
+    } catch (const Overflow&) {
+      ++skipped;
+      continue;
+    }
+    const BigEquations big = bigequations(structure);
+    ASSERT_EQ(big.system.size(), eq.system.size()) << "configuration " << n;
+    ASSERT_EQ(big.probes.size(), eq.probes.size()) << "configuration " << n;
+    const auto same = [&](const Row& row, const BigRow& bigrow, const char* what, std::size_t i) {
+      for (std::size_t k = 0; k < 5; ++k) {
+        ASSERT_TRUE(integral(row[k]));
+        EXPECT_EQ(mpz_class(std::to_string(row[k].num)), bigrow[k]) << what << " " << i << ", configuration " << n;
+      }
+    };
+    for (std::size_t i = 0; i < eq.system.size(); ++i) same(eq.system[i], big.system[i], "row", i);
+    for (std::size_t i = 0; i < eq.probes.size(); ++i) same(eq.probes[i], big.probes[i], "probe", i);
+    ++compared;
+  }
+  EXPECT_GT(compared, 5000);
+  EXPECT_GT(checked, 50);
+  EXPECT_GT(skipped, 20);
 }
 
 TEST(Bigrank, EntriesBeyondSixtyFourBits) {

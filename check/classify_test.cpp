@@ -6,6 +6,7 @@
 
 #include "bigclassify.hpp"
 #include "equations.hpp"
+#include "exact.hpp"
 #include "make.hpp"
 #include "rank.hpp"
 
@@ -51,7 +52,11 @@ TEST(Classify, SixteenEdgesFitTheMatrix) {
   const ConfigTables t = derive(all);
   EXPECT_EQ(t.edges.size(), 16);
   EXPECT_EQ(equations(t).system.size(), 75u);
-  EXPECT_NO_THROW(classify(all));
+  const reference::Exact exact = reference::exact(all);
+  EXPECT_EQ(exact.system.size(), 75u);
+  EXPECT_EQ(classify(all), exact.verdict);
+  EXPECT_EQ(classify64(all), exact.verdict);
+  EXPECT_EQ(bigclassify(all), exact.verdict);
 }
 
 }  // namespace

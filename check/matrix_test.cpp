@@ -17,6 +17,25 @@ TEST(Matrix, HoldsUpToItsCapacity) {
   EXPECT_EQ(m[Matrix::capacity - 1][0], Rat(static_cast<std::int64_t>(Matrix::capacity - 1)));
 }
 
+TEST(Matrix, TakesTheLargestSystemAndItsProbe) {
+  // 16 edges give 15 current edges of 5 rows each, and classification appends one probe row.
+  Matrix m;
+  for (int i = 0; i < 5 * 15 + 1; ++i) m.push(row(i, 0, 0, 0, 0));
+  EXPECT_EQ(m.size(), 76u);
+}
+
+TEST(Matrix, MatricesOfDifferentSizesDiffer) {
+  // Equal rows as far as the shorter goes; each way round, and against the empty matrix.
+  const Matrix shorter = {row(1, 2, 3, 4, 5)};
+  const Matrix longer = {row(1, 2, 3, 4, 5), row(0, 0, 0, 0, 0)};
+  const Matrix empty;
+  EXPECT_FALSE(shorter == longer);
+  EXPECT_FALSE(longer == shorter);
+  EXPECT_FALSE(empty == shorter);
+  EXPECT_FALSE(shorter == empty);
+  EXPECT_TRUE(empty == Matrix());
+}
+
 TEST(Matrix, CopiesHoldTheSameRowsAndIterateInOrder) {
   const Matrix m = {row(1, 2, 3, 4, 5), row(6, 7, 8, 9, 10)};
   Matrix copy = {row(0, 0, 0, 0, 0), row(0, 0, 0, 0, 0), row(0, 0, 0, 0, 0)};

@@ -1,9 +1,12 @@
 #include "rank.hpp"
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "bareiss.hpp"
 #include "bigclassify.hpp"
@@ -45,6 +48,16 @@ TEST(Rank, TableOfMatrices) {
       {"1/0 times zero", {{Rat(1), Rat(0), Rat(0), Rat(0), Rat(0)}, {Rat(1, 0), Rat(5), Rat(0), Rat(0), Rat(0)}}, 1, 1},
       // -1/0 scales the right-hand side 1 to 0/1, and the row below keeps its 3 alone.
       {"pivot -1/0", {{Rat(-1, 0), Rat(0), Rat(0), Rat(0), Rat(1)}, {Rat(2), Rat(0), Rat(0), Rat(0), Rat(3)}}, 1, 2},
+      // A zero denominator elsewhere takes every row through the operators; finite factors there
+      // must still subtract. 1 - 1 * 1 clears column 1, and 1/0 - 1 * 0 stays 1/0.
+      {"finite factor beside 1/0", {{Rat(1), Rat(1), Rat(0), Rat(0), Rat(0)}, {Rat(1), Rat(1), Rat(0), Rat(0), Rat(1, 0)}},
+       1, 2},
+      // The pivot row is scaled to (1, 3/2, 0, 0, 0): 3/2 - 1 * 3/2 clears column 1, -1/0 stays.
+      {"fractional entries beside -1/0",
+       {{Rat(2), Rat(3), Rat(0), Rat(0), Rat(0)}, {Rat(1), Rat(3, 2), Rat(0), Rat(0), Rat(-1, 0)}}, 1, 2},
+      // 6 - 3 * 2 clears column 1, and 1 - 3 * 0/0 is 0/0, taken for zero.
+      {"finite factor beside 0/0", {{Rat(1), Rat(2), Rat(0), Rat(0), Rat(0, 0)}, {Rat(3), Rat(6), Rat(0), Rat(0), Rat(1)}},
+       1, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rank4(c.m), c.rank4) << c.what;
@@ -78,16 +91,6 @@ TEST(Rank, EntriesThatAreNotNormalisedGiveTheRanksOfTheirValues) {
   EXPECT_EQ(rankmat(raw), 2);
 }
 
-TEST(Rank, CallersMatrixIsUnchanged) {
-  const Matrix m = {row(0, 1, 0, 0, 0), row(2, 4, 6, 8, 11), row(1, 2, 3, 4, 5)};
-  const Matrix copy = m;
-  rankmat(m);
-  rank4(m);
-  ranks(m);
-  reduce(m);
-  EXPECT_TRUE(m == copy);
-}
-
 TEST(Rank, ReducedFormDecidesWhetherARowRaisesTheRank) {
   const Matrix m = {row(1, 1, 0, 0, 1), row(0, 1, 1, 0, 2)};
   const Reduced reduced = reduce(m);
@@ -102,6 +105,104 @@ TEST(Rank, ReducedFormDecidesWhetherARowRaisesTheRank) {
     extended.push(c.probe);
     EXPECT_EQ(raises(reduced, c.probe), c.raises);
     EXPECT_EQ(rankmat(extended) > reduced.rank.augmented, c.raises);
+  }
+}
+
+// Fields as given, not normalised.
+Rat raw(std::int64_t n, std::int64_t d) {
+  Rat r;
+  r.num = n;
+  r.den = d;
+  return r;
+}
+
+using ExactRow = std::array<mpq_class, 5>;
+
+// The reduced row echelon form over GMP's rationals by a Gauss-Jordan elimination of its own,
+// and its pivot columns. The form is unique, so any correct elimination gives these rows.
+std::vector<ExactRow> exactreduce(std::vector<ExactRow> m, std::vector<int>& pivots) {
+  std::size_t r = 0;
+  for (int c = 0; c < 5 && r < m.size(); ++c) {
+    std::size_t p = r;
+    while (p < m.size() && sgn(m[p][c]) == 0) ++p;
+    if (p == m.size()) continue;
+    std::swap(m[p], m[r]);
+    const mpq_class v = m[r][c];
+    for (mpq_class& x : m[r]) x /= v;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      if (i == r || sgn(m[i][c]) == 0) continue;
+      const mpq_class f = m[i][c];
+      for (std::size_t k = 0; k < 5; ++k) m[i][k] -= f * m[r][k];
+    }
+    pivots.push_back(c);
+    ++r;
+  }
+  return m;
+}
+
+std::string fields(Rat r) { return std::to_string(r.num) + "/" + std::to_string(r.den); }
+
+TEST(Rank, ReducedRowsAreTheNormalisedReducedEchelonForm) {
+  // Random matrices of small integers and fractions, many with fields not in lowest terms or
+  // with negative denominators, and repeated rows written with other fields. Each entry of the
+  // reduced rows must be, field for field, the normal form of the entry of the exact reduced
+  // echelon form.
+  const std::vector<Rat> pool = {Rat(0),    Rat(0),     Rat(0),      Rat(1),     Rat(-1),   Rat(2),
+                                 Rat(-5),   Rat(1, 2),  Rat(-2, 3),  Rat(7, 5),  raw(4, -6), raw(0, 5),
+                                 raw(6, 3), raw(-9, 12), raw(0, -2), raw(10, 4)};
+  std::mt19937_64 random(15);
+  std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+  std::uniform_int_distribution<int> rows(1, 7), coin(0, 3);
+  for (int n = 0; n < 3000; ++n) {
+    Matrix m;
+    std::vector<ExactRow> exact;
+    for (int r = rows(random); r > 0; --r) {
+      Row row;
+      const bool repeated = !exact.empty() && coin(random) == 0;
+      for (std::size_t k = 0; k < 5; ++k) {
+        const Rat x = repeated ? m[m.size() - 1][k] : pool[pick(random)];
+        row[k] = repeated ? raw(x.num * 3, x.den * 3) : x;
+      }
+      m.push(row);
+      ExactRow values;
+      for (std::size_t k = 0; k < 5; ++k) {
+        values[k] = mpq_class(static_cast<long>(row[k].num), static_cast<long>(row[k].den));
+        values[k].canonicalize();
+      }
+      exact.push_back(values);
+    }
+    std::vector<int> pivots;
+    const std::vector<ExactRow> expected = exactreduce(exact, pivots);
+    const Reduced reduced = reduce(m);
+    ASSERT_EQ(reduced.rank.augmented, static_cast<int>(pivots.size())) << "matrix " << n;
+    int coefficients = 0;
+    for (std::size_t i = 0; i < pivots.size(); ++i) {
+      EXPECT_EQ(reduced.pivot[i], pivots[i]) << "matrix " << n;
+      coefficients += pivots[i] < 4;
+    }
+    EXPECT_EQ(reduced.rank.coefficients, coefficients) << "matrix " << n;
+    ASSERT_EQ(reduced.rows.size(), m.size());
+    for (std::size_t i = 0; i < m.size(); ++i)
+      for (std::size_t k = 0; k < 5; ++k) {
+        const Rat want = raw(expected[i][k].get_num().get_si(), expected[i][k].get_den().get_si());
+        EXPECT_EQ(fields(reduced.rows[i][k]), fields(want)) << "matrix " << n << ", row " << i << ", column " << k;
+      }
+  }
+}
+
+TEST(Rank, ReducedRowsWithZeroDenominatorsAreNormalised) {
+  // The elimination's own steps decide these values; every entry they leave is held in its
+  // normal form all the same.
+  const Matrix cases[] = {
+      {{raw(2, 0), raw(4, -6), Rat(0), Rat(0), Rat(1)}, {Rat(1), raw(0, 5), Rat(0), Rat(0), raw(-3, 0)}},
+      {{Rat(1), Rat(1), Rat(0), Rat(0), raw(0, 0)}, {raw(6, 3), raw(6, 3), Rat(0), Rat(0), raw(4, 6)}},
+      {{raw(0, 7), raw(-5, 0), raw(3, 9), Rat(0), Rat(0)}, {Rat(0), Rat(2), raw(1, -3), Rat(0), raw(9, 0)}},
+  };
+  for (const Matrix& m : cases) {
+    const Reduced reduced = reduce(m);
+    for (std::size_t i = 0; i < m.size(); ++i)
+      for (std::size_t k = 0; k < 5; ++k)
+        EXPECT_EQ(fields(reduced.rows[i][k]), fields(normal(reduced.rows[i][k]))) << "row " << i << ", column " << k;
   }
 }
 

@@ -1,9 +1,13 @@
 #include "rat.hpp"
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace check {
 
@@ -130,6 +134,139 @@ TEST(Rat, SubmulGivesTheValueOfTheOperators) {
     Rat x = c.x;
     EXPECT_THROW(submul(x, c.f, c.y), Overflow);
   }
+}
+
+// The reference arithmetic: each operator's documented formula evaluated on the fields in GMP's
+// integers, then normalised apart from the code under test. A zero denominator, which mpq_class
+// cannot hold, keeps only the sign of its numerator: 1/0, -1/0 or 0/0. Nothing when the normal
+// form does not fit in 64 bits.
+using Exact = std::optional<Rat>;
+
+mpz_class big(std::int64_t x) { return mpz_class(std::to_string(x)); }
+
+Exact normalised(const mpz_class& n, const mpz_class& d) {
+  if (d == 0) return raw(sgn(n), 0);
+  mpq_class q(n, d);
+  q.canonicalize();
+  const mpz_class& qn = q.get_num();
+  const mpz_class& qd = q.get_den();
+  if (!qn.fits_slong_p() || !qd.fits_slong_p()) return std::nullopt;
+  return raw(qn.get_si(), qd.get_si());
+}
+
+enum class Op { add, sub, mul, div };
+
+Exact reference(Op op, Rat a, Rat b) {
+  const mpz_class an = big(a.num), ad = big(a.den), bn = big(b.num), bd = big(b.den);
+  switch (op) {
+    case Op::add: return normalised(an * bd + ad * bn, ad * bd);
+    case Op::sub: return normalised(an * bd - ad * bn, ad * bd);
+    case Op::mul: return normalised(an * bn, ad * bd);
+    case Op::div: return normalised(an * bd, ad * bn);
+  }
+  return std::nullopt;
+}
+
+// x - (f * y), each operator's result normalised as the operators give it.
+Exact reference(Rat x, Rat f, Rat y) {
+  const Exact product = reference(Op::mul, f, y);
+  return product ? reference(Op::sub, x, *product) : std::nullopt;
+}
+
+Rat apply(Op op, Rat a, Rat b) {
+  switch (op) {
+    case Op::add: return a + b;
+    case Op::sub: return a - b;
+    case Op::mul: return a * b;
+    case Op::div: return a / b;
+  }
+  return {};
+}
+
+// What a computation gave: its fields, or "Overflow".
+std::string shown(const Exact& r) { return r ? std::to_string(r->num) + "/" + std::to_string(r->den) : "Overflow"; }
+
+template <class Compute>
+std::string outcome(Compute&& compute) {
+  try {
+    return shown(compute());
+  } catch (const Overflow&) {
+    return shown(std::nullopt);
+  }
+}
+
+constexpr std::int64_t p32 = std::int64_t{1} << 32;
+
+// Normalised values at the edges: zero and units, fractions and their negations (whose sums are
+// zero), the three zero-denominator values, the ends of the 64-bit range, and multiples of powers
+// of two whose products and sums are multiples of 2^64, where the 128-bit gcd counts the
+// trailing zeros of a zero low word.
+const std::vector<Rat> edges = {
+    Rat(0),          Rat(1),         Rat(-1),        Rat(2),           Rat(3, 4),        Rat(-3, 4),
+    Rat(-5, 7),      raw(1, 0),      raw(-1, 0),     raw(0, 0),        Rat(max),         Rat(min),
+    Rat(max - 1),    Rat(1, max),    Rat(-1, max),   Rat(p32),         Rat(-p32),        Rat(p32, 3),
+    Rat(3 * p32),    Rat(1, p32),    Rat(-3, p32),   Rat(3, 2 * p32),  Rat(std::int64_t{1} << 62),
+};
+
+TEST(Rat, EveryOperatorOnEdgeValuesAgainstExactArithmetic) {
+  // Every ordered pair of edge values through every operator, and operands whose fields are
+  // not normalised, among them 2^32/2^33 whose products put 2^64 in both 128-bit fields.
+  std::vector<Rat> operands = edges;
+  for (const Rat r : {raw(2, -4), raw(0, 5), raw(6, 0), raw(-6, 0), raw(0, -3), raw(p32, 2 * p32), raw(-p32, p32)})
+    operands.push_back(r);
+  int zeros = 0, overflows = 0;
+  for (const Op op : {Op::add, Op::sub, Op::mul, Op::div})
+    for (const Rat a : operands)
+      for (const Rat b : operands) {
+        const Exact expected = reference(op, a, b);
+        zeros += expected && expected->num == 0;
+        overflows += !expected;
+        EXPECT_EQ(outcome([&] { return Exact(apply(op, a, b)); }), shown(expected))
+            << "operator " << static_cast<int>(op) << " on " << a.num << "/" << a.den << " and " << b.num << "/" << b.den;
+      }
+  // The pairs hold many zero results and many that do not fit.
+  EXPECT_GT(zeros, 100);
+  EXPECT_GT(overflows, 100);
+}
+
+TEST(Rat, SubmulOnEdgeValuesAgainstExactArithmetic) {
+  // Every triple of edge values: the fused step gives the value of x - (f * y), 0 as 0/1, the
+  // zero-denominator operands through the formulas (never into the cross-reduction, whose gcds
+  // would divide by zero), and Overflow exactly where the operators throw it.
+  int zeros = 0, infinite = 0;
+  for (const Rat x : edges)
+    for (const Rat f : edges)
+      for (const Rat y : edges) {
+        const Exact expected = reference(x, f, y);
+        zeros += expected && expected->num == 0 && expected->den == 1;
+        infinite += expected && expected->den == 0;
+        EXPECT_EQ(outcome([&] {
+                    Rat r = x;
+                    submul(r, f, y);
+                    return Exact(r);
+                  }),
+                  shown(expected))
+            << "x " << x.num << "/" << x.den << ", f " << f.num << "/" << f.den << ", y " << y.num << "/" << y.den;
+      }
+  EXPECT_GT(zeros, 50);
+  EXPECT_GT(infinite, 50);
+}
+
+TEST(Rat, ResultsWithMultiplesOfTwoToTheSixtyFourInTheWideFields) {
+  // Worked cases whose 128-bit numerator or denominator has a zero low word.
+  const struct {
+    Rat got;
+    Rat expected;
+  } cases[] = {
+      {raw(p32, 2 * p32) * raw(p32, 2 * p32), Rat(1, 4)},  // 2^64 / 2^66
+      {raw(3 * p32, p32) * raw(p32, 2 * p32), Rat(3, 2)},  // 3 * 2^64 / 2^65
+      {Rat(1, p32) + Rat(1, p32), Rat(1, p32 / 2)},        // 2^33 / 2^64
+      {Rat(3, 2 * p32) + Rat(1, 2 * p32), Rat(1, p32 / 2)},  // 2^35 / 2^66
+      {Rat(1, p32) - Rat(1, p32), Rat(0)},                 // 0 / 2^64
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;
+  EXPECT_THROW(Rat(p32) * Rat(p32), Overflow);                    // 2^64 / 1
+  EXPECT_THROW(Rat(p32, 3) * Rat(p32, 5), Overflow);              // 2^64 / 15
 }
 
 TEST(Gcd, BinaryMethod) {

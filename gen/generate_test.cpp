@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -38,15 +41,26 @@ TEST(Run, MissingDirectoryIsAnErrorAndNothingIsCreated) {
   EXPECT_FALSE(fs::exists(dir));
 }
 
-TEST(Run, DeviceAtThePathIsRefused) {
-  // A device is not a data file: replacing /dev/full by a regular file would be wrong, and
-  // writing into it fails. No count, and the device stays a device.
-  std::ostringstream report;
-  EXPECT_EQ(run("/dev/full", report), 1);
-  EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write /dev/full: not a regular file\n");
-  struct stat st;
-  ASSERT_EQ(::lstat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
+TEST(Run, DeviceOrPipeAtThePathIsRefused) {
+  // A pipe and a device at the data path, each made in this test's folder: neither is a data
+  // file, and replacing it by a regular file would be wrong. No count, and each stays what it
+  // was. The device is made like /dev/full (1, 7), which only root may do.
+  const fs::path dir = scratch();
+  const fs::path pipe = dir / "pipe", device = dir / "full";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const bool made = ::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) == 0;
+  const int refused = errno;
+  for (const fs::path& path : {pipe, device}) {
+    if (path == device && !made) continue;
+    std::ostringstream report;
+    EXPECT_EQ(run(path.string(), report), 1) << path;
+    EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + path.string() + ": not a regular file\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(path == pipe ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode)) << path;
+  }
+  EXPECT_EQ(names(dir), made ? (std::set<std::string>{"full", "pipe"}) : (std::set<std::string>{"pipe"}));
+  if (!made) GTEST_SKIP() << "mknod refused (" << std::strerror(refused) << "): only the pipe was tried";
 }
 
 TEST(Run, DirectoryAtThePathIsAnError) {
@@ -217,6 +231,30 @@ TEST(Run, ReportThatCannotBeWrittenFailsTheRun) {
   std::ostringstream report;
   report.setstate(std::ios::badbit);
   EXPECT_EQ(run(file.string(), report), 1);
+  EXPECT_EQ(fs::file_size(file), filesize);
+}
+
+// A stream buffer that takes every byte into its buffer and fails when asked to flush it.
+class FailingFlush : public std::streambuf {
+ public:
+  FailingFlush() { setp(buffer_, buffer_ + sizeof buffer_); }
+  std::string taken() const { return std::string(pbase(), pptr()); }
+
+ protected:
+  int sync() override { return -1; }
+
+ private:
+  char buffer_[4096];
+};
+
+TEST(Run, ReportLostOnFlushFailsTheRun) {
+  // Both report lines go into the buffer; only the flush at the end fails. The data file is in
+  // place all the same.
+  const fs::path file = scratch() / "acyclic_regen.txt";
+  FailingFlush buffer;
+  std::ostream report(&buffer);
+  EXPECT_EQ(run(file.string(), report), 1);
+  EXPECT_EQ(buffer.taken(), "paths=64\ncount=216360\n");
   EXPECT_EQ(fs::file_size(file), filesize);
 }
 

@@ -60,7 +60,8 @@ TEST(Run, SymbolicLinkLoopIsAnError) {
   fs::create_symlink(link.filename(), link);
   std::ostringstream report;
   EXPECT_EQ(run(link.string(), report), 1);
-  EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + link.string() + ": Too many levels of symbolic links\n");
+  EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + link.string() + " (link to " + link.string() +
+                             "): Too many levels of symbolic links\n");
   EXPECT_TRUE(fs::is_symlink(link));
 }
 

@@ -61,7 +61,8 @@ TEST(Replace, EitherWayPutsTheWholeFileOrNothing) {
               if (c.fails) out.setstate(std::ios::badbit);
               if (c.throws) throw std::runtime_error("fill");
             },
-            unnamed);
+            unnamed)
+                    .error;
       } catch (const std::runtime_error&) {
         error = "thrown";
       }

@@ -35,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using child::become;
+using child::extragroup;
 using child::forked;
 using child::nobody;
 using child::nogroup;
@@ -173,7 +174,7 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
   // Scenarios: chains l0 -> l1 -> ... -> data.txt in one folder. 39 and 40 links are followed,
   // 41 are too many (the kernel's own limit), and every link stays a link. Links of 3,500
   // characters that wander into a folder and back make a joined path beyond PATH_MAX, which
-  // still works since each link is read where it lies.
+  // still works since each link is read where it lies. No descriptor stays open.
   std::string wander;
   for (int i = 0; i < 700; ++i) wander += "x/../";
   const struct {
@@ -189,7 +190,12 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
       const std::string next = i + 1 < c.links ? "l" + std::to_string(i + 1) : "data.txt";
       fs::create_symlink((c.longlinks ? wander : "") + next, dir / ("l" + std::to_string(i)));
     }
+    const int lowest = ::dup(2);  // the lowest free descriptor, which replace must leave free
+    ::close(lowest);
     const Replaced replaced = replace((dir / "l0").string(), writes("new\n"));
+    const int after = ::dup(2);
+    ::close(after);
+    EXPECT_EQ(after, lowest) << what << ": a descriptor left open";
     const bool fits = c.links <= 40;
     EXPECT_EQ(replaced.error, fits ? "" : std::system_category().message(ELOOP)) << what;
     if (!fits) {
@@ -228,7 +234,8 @@ std::string aclof(const fs::path& path) {
 }
 
 TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
-  // Scenarios, each by both ways, run as root or as nobody in a folder of nobody's: the new file
+  // Scenarios, each by both ways, run as root or as nobody (also a member of extragroup) in a
+  // folder of nobody's: the new file
   // has the old one's owner and group where the run may set them, else the runner's; its
   // permission bits, set-user-ID and set-group-ID only where owner (and group) stayed; and its
   // access ACL, also none where the folder's default ACL would give one. While it is written the
@@ -255,6 +262,7 @@ TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
       {"roots_set_ids_as_nobody", true, 0, 0, 06755, nullptr, nullptr, nobody, nogroup, 0755},
       {"own_set_group_id_as_nobody", true, nobody, nogroup, 02750, nullptr, nullptr, nobody, nogroup, 02750},
       {"foreign_group_as_nobody", true, nobody, 0, 06755, nullptr, nullptr, nobody, nogroup, 04755},
+      {"roots_file_in_a_group_of_nobodys", true, 0, extragroup, 02750, nullptr, nullptr, nobody, extragroup, 0750},
   };
   for (const bool unnamed : {true, false}) {
     for (const auto& c : cases) {
@@ -279,7 +287,7 @@ TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
       // Status 0: replaced; 1: an error; 2: the dot-file was not private while written; 3: no user.
       const int raw = forked([&] {
         if (::chdir(dir.c_str()) != 0) return 1;
-        if (c.asnobody && !become(nobody, nogroup)) return 3;
+        if (c.asnobody && !become(nobody, nogroup, true)) return 3;
         bool seen = unnamed;
         const Replaced replaced = replace(
             "data.txt",

@@ -202,7 +202,9 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
       EXPECT_EQ(replaced.target, (dir / "l40").string()) << what;
     }
     EXPECT_EQ(slurp(dir / "data.txt"), fits ? "new\n" : "old\n") << what;
-    for (int i = 0; i < c.links; ++i) EXPECT_TRUE(fs::is_symlink(dir / ("l" + std::to_string(i)))) << what << ", l" << i;
+    for (int i = 0; i < c.links; ++i) {
+      EXPECT_TRUE(fs::is_symlink(dir / ("l" + std::to_string(i)))) << what << ", l" << i;
+    }
     EXPECT_EQ(names(dir).size(), static_cast<std::size_t>(c.links) + 2) << what;
   }
 }
@@ -241,8 +243,11 @@ TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
   // access ACL, also none where the folder's default ACL would give one. While it is written the
   // dot-file is the runner's, and no one else's to read.
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own files as another user";
-  const std::string acl = aclblob({{userobj, 6, anyid}, {user, 6, nobody}, {groupobj, 4, anyid}, {mask, 6, anyid}, {other, 0, anyid}});
-  const std::string dflt = aclblob({{userobj, 7, anyid}, {user, 7, nobody}, {groupobj, 5, anyid}, {mask, 7, anyid}, {other, 5, anyid}});
+  // u::rw- u:nobody:rw- g::r-- m::rw- o::---, and a default u::rwx u:nobody:rwx g::r-x m::rwx o::r-x.
+  const std::string acl =
+      aclblob({{userobj, 6, anyid}, {user, 6, nobody}, {groupobj, 4, anyid}, {mask, 6, anyid}, {other, 0, anyid}});
+  const std::string dflt =
+      aclblob({{userobj, 7, anyid}, {user, 7, nobody}, {groupobj, 5, anyid}, {mask, 7, anyid}, {other, 5, anyid}});
   const struct {
     const char* what;
     bool asnobody;  // the run is nobody's, in a folder of nobody's
@@ -342,9 +347,11 @@ TEST(Replace, WorksWithoutProc) {
     put(file, "old\n");
     // Status 0 + fills: replaced; 20: an error; 30: /proc could not be hidden; 31: capability kept.
     const int raw = forked([&] {
-      if (c.hidden && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                       ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0))
-        return 30;
+      if (c.hidden) {
+        // Private mounts first, so that the tmpfs over /proc is seen by this child alone.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 30;
+        if (::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0) return 30;
+      }
       if (c.hidden && ::access("/proc/self", F_OK) == 0) return 30;
       int fills = 0;
       bool dropped = !c.dropcap;

@@ -27,7 +27,8 @@ inline constexpr char untrustedlink[] =
 // (O_TMPFILE), and is linked in under a dot-name beside path just before the rename, through its
 // descriptor or else through /proc; elsewhere, or where neither link works (fill is then called
 // a second time), it is a dot-file created exclusively. A process killed by SIGKILL part way
-// therefore leaves at most a file named ".<name>.XXXXXX" beside path.
+// therefore leaves at most one file named ".<name>.XXXXXX" beside the file it replaces: beside
+// path, or beside the file the links at path name, and named after that.
 //
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT are held back in the calling thread from just before the
 // temporary file gets a name (the dot-file's creation, the unnamed file's link) until replace

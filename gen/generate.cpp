@@ -52,9 +52,11 @@ int run(const std::string& path, std::ostream& report) {
   report << "paths=" << paths.size() << '\n';
 
   std::uint64_t count = 0;
-  const std::string error = replace(path, [&](std::ostream& out) { count = enumerate(paths, out); });
-  if (!error.empty()) {
-    report << "regen_enum: cannot write " << path << ": " << error << '\n';
+  const Replaced replaced = replace(path, [&](std::ostream& out) { count = enumerate(paths, out); });
+  if (!replaced.error.empty()) {
+    report << "regen_enum: cannot write " << path;
+    if (!replaced.target.empty()) report << " (link to " << replaced.target << ")";
+    report << ": " << replaced.error << '\n';
     return finish(report, 1);
   }
   report << "count=" << count << '\n';

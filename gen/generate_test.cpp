@@ -71,14 +71,26 @@ TEST(Run, DirectoryAtThePathIsAnError) {
   EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + dir.string() + ": Is a directory\n");
 }
 
-TEST(Run, SymbolicLinkLoopIsAnError) {
-  // Scenario: the data path is a link to itself, which can never name a file.
-  const fs::path link = scratch() / "acyclic_regen.txt";
-  fs::create_symlink(link.filename(), link);
-  std::ostringstream report;
-  EXPECT_EQ(run(link.string(), report), 1);
-  EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + link.string() + ": Too many levels of symbolic links\n");
-  EXPECT_TRUE(fs::is_symlink(link));
+TEST(Run, LinkThatLeadsNowhereIsAnErrorNamingItsTarget) {
+  // Scenarios: the data path is a link to itself, which can never name a file, or a link into a
+  // folder that does not exist. The error names the file the link leads to.
+  const fs::path dir = scratch();
+  const struct {
+    const char* name;
+    const char* to;
+    const char* reason;
+  } cases[] = {{"loop.txt", "loop.txt", "Too many levels of symbolic links"},
+               {"dangling.txt", "missing/data.txt", "No such file or directory"}};
+  for (const auto& c : cases) {
+    const fs::path link = dir / c.name;
+    fs::create_symlink(c.to, link);
+    std::ostringstream report;
+    EXPECT_EQ(run(link.string(), report), 1) << c.name;
+    const std::string shown = link.string() + " (link to " + (dir / c.to).string() + ")";
+    EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + shown + ": " + c.reason + "\n") << c.name;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+  }
+  EXPECT_EQ(names(dir), (std::set<std::string>{"loop.txt", "dangling.txt"}));
 }
 
 struct Child {
@@ -153,7 +165,7 @@ TEST(Run, FailedWriteLeavesTheOldFileAlone) {
 TEST(Run, KilledRunLeavesTheOldOrTheNewFile) {
   // Scenario: a whole run gives the new file and its duration; then runs over the old file are
   // killed at fractions of that duration. Each time the path holds exactly the old file or
-  // exactly the new one, and at most a dot-file named after it lies beside it.
+  // exactly the new one, and at most one dot-file named after it lies beside it.
   const fs::path dir = scratch();
   const fs::path file = dir / "acyclic_regen.txt";
   put(file, old);
@@ -175,8 +187,10 @@ TEST(Run, KilledRunLeavesTheOldOrTheNewFile) {
     ::waitpid(pid, nullptr, 0);
     const std::string now = slurp(file);
     EXPECT_TRUE(now == old || now == fresh) << "killed at " << tenth << "/10 of a run: " << now.size() << " bytes";
-    for (const std::string& name : names(dir)) {
-      if (name == "acyclic_regen.txt") continue;
+    std::set<std::string> left = names(dir);
+    EXPECT_EQ(left.erase("acyclic_regen.txt"), 1u) << "killed at " << tenth << "/10 of a run";
+    EXPECT_LE(left.size(), 1u) << "killed at " << tenth << "/10 of a run";
+    for (const std::string& name : left) {
       EXPECT_EQ(name.rfind(".acyclic_regen.txt.", 0), 0u) << "killed at " << tenth << "/10 of a run: " << name;
       fs::remove(dir / name);
     }

@@ -6,27 +6,56 @@
 
 namespace gen {
 
+// The outcome of replace: error is empty on success, otherwise the reason ("No space left on
+// device" and the like). target is the file that the symbolic links at the path lead to, as far
+// as they were followed, written as a path; empty when the path is not a link.
+struct Replaced {
+  std::string error;
+  std::string target;
+};
+
+// The reason given when a symbolic link at the path is not followed (see replace).
+inline constexpr char untrustedlink[] =
+    "link not trusted: another user's symbolic link in a sticky world-writable directory";
+
 // Puts a new file at path in one step: fill writes the contents to a stream that leads to a
 // temporary file in the same directory, which is then flushed, synced, renamed over path and
 // made durable by syncing the directory. A reader of path sees the old file or the new one,
 // never part of either.
 //
 // The temporary file has no name while it is written where the file system allows it
-// (O_TMPFILE), and is linked in under a dot-name beside path just before the rename; elsewhere
-// it is a dot-file created exclusively. A process killed part way therefore leaves at most a
-// file named ".<name>.XXXXXX" beside path.
+// (O_TMPFILE), and is linked in under a dot-name beside path just before the rename, through its
+// descriptor or else through /proc; elsewhere, or where neither link works (fill is then called
+// a second time), it is a dot-file created exclusively. A process killed by SIGKILL part way
+// therefore leaves at most one file named ".<name>.XXXXXX" beside the file it replaces: beside
+// path, or beside the file the links at path name, and named after that.
 //
-// If path is a symbolic link (or a chain of them), the file it names is replaced and the link
-// stays. The new file takes the permission bits of the file it replaces; a new file gets 0666
-// less the umask. The directory is never created; an existing directory or other file that is
-// not a regular one at path is refused.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT are held back in the calling thread from just before the
+// temporary file gets a name (the dot-file's creation, the unnamed file's link) until replace
+// returns; before that they act at once. One held back that arrives before the rename, and is
+// not ignored, stops the work: the temporary file is removed, path is left as it was, the error
+// is "Interrupted system call". The thread's signal mask is restored on return, so that the
+// signal then takes effect. One that arrives later takes effect once the new file is in place.
 //
-// Returns an empty string on success, otherwise the reason ("No space left on device" and the
-// like). On failure the temporary file is gone and path is as it was, unless only the final
-// sync of the directory failed, which leaves the new file in place but not known to be durable.
+// If path is a symbolic link (or a chain of up to 40 of them), the file it names is replaced and
+// the link stays. Each link is followed only where the kernel's protected-link rule would
+// follow it: the link belongs to the effective user or to the owner of the directory holding it,
+// or that directory is not both world-writable and sticky; otherwise the error is untrustedlink
+// and nothing is written. Links are read relative to the directories that hold them, so a chain
+// whose joined path exceeds PATH_MAX works.
+//
+// The new file takes the old one's owner and group where this process may set them (else they
+// are the caller's), its permission bits (set-user-ID only with the owner kept, set-group-ID only
+// with owner and group kept) and its access ACL. Until it is written it is private (0600, the
+// caller's); it gets them before it is renamed over path. A new file is created 0666 less the
+// umask. The directory is never created; an existing directory or other file that is not a
+// regular one at the end of the path is refused.
+//
+// On failure the temporary file is gone and path is as it was, unless only the final sync of the
+// directory failed, which leaves the new file in place but not known to be durable.
 //
 // unnamed false skips the unnamed file and takes the dot-file at once, the way taken where the
 // file system has no unnamed files.
-std::string replace(const std::string& path, const std::function<void(std::ostream&)>& fill, bool unnamed = true);
+Replaced replace(const std::string& path, const std::function<void(std::ostream&)>& fill, bool unnamed = true);
 
 }  // namespace gen

@@ -1,11 +1,18 @@
 #include "analysis.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace check {
 namespace {
@@ -135,12 +142,32 @@ TEST(Run, RejectedLineEndsTheRunWithoutAReport) {
 }
 
 TEST(Run, EndlessLineIsRejected) {
-  // Scenario: the data file is a link to /dev/zero, one line that never ends. The run stops
-  // once the line passes the limit, without holding more of it.
+  // Scenario: the data file is a pipe in this test's folder that a writer fills with zeros,
+  // one line that never ends, until the reader goes away. The run stops once the line passes
+  // the limit, without holding more of it.
   const fs::path file = scratch() / "acyclic_regen.txt";
-  fs::create_symlink("/dev/zero", file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  const auto previous = ::signal(SIGPIPE, SIG_IGN);  // the writer learns of the reader's end by EPIPE
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    // Opened without blocking, so that a run that never opens the pipe cannot hang the test.
+    int fd = -1;
+    while (fd < 0 && !stop) {
+      fd = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, 0);
+    const std::string zeros(1 << 16, '0');
+    while (::write(fd, zeros.data(), zeros.size()) > 0) {
+    }
+    ::close(fd);
+  });
   std::ostringstream out;
   EXPECT_EQ(run(file.string(), out), 1);
+  stop = true;
+  writer.join();
+  ::signal(SIGPIPE, previous);
   EXPECT_EQ(out.str(), "regen_check: line 1: longer than 1048576 bytes\n");
 }
 

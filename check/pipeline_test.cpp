@@ -3,6 +3,8 @@
 // method that does not share the elimination's code.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,15 +76,22 @@ int brokenpipe() {
 }
 
 TEST(Pipeline, ReportThatCannotBeWrittenFailsTheRun) {
-  // Scenario: standard error is /dev/full, then closed, then a pipe without reader; the report
-  // is lost, so the run fails, with status 1 and not by a signal.
-  for (const char* redirect : {"2>/dev/full", "2>&-", "broken pipe"}) {
-    const std::string how = redirect;
+  // Scenario: standard error is a full device (made like /dev/full, in this test's own folder),
+  // then closed, then a pipe without reader; the report is lost, so the run fails, with status 1
+  // and not by a signal. Only root may make the device; elsewhere that case is left out.
+  const fs::path dir = fs::path(testing::TempDir()) / "regen_check_lost_report";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path full = dir / "full";
+  const bool made = ::mknod(full.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) == 0;
+  for (const std::string& how : {"2>'" + full.string() + "'", std::string("2>&-"), std::string("broken pipe")}) {
+    if (how.find(full.string()) != std::string::npos && !made) continue;
     const std::string command = "'" + std::string(REGEN_CHECK_EXE) + "' " + how;
     const int raw = how == "broken pipe" ? brokenpipe() : std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw)) << redirect << ": status " << raw;
-    EXPECT_EQ(WEXITSTATUS(raw), 1) << redirect;
+    ASSERT_TRUE(WIFEXITED(raw)) << how << ": status " << raw;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << how;
   }
+  if (!made) GTEST_SKIP() << "mknod refused: the full device was not tried";
 }
 
 TEST(Pipeline, VerdictsAndRanksOfEveryGeneratedLine) {

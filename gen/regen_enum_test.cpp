@@ -2,6 +2,8 @@
 // The test copy writes to a file inside the build tree, never to the installed program's path.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,17 +131,21 @@ int brokenpipe() {
 }
 
 TEST(RegenEnum, ReportThatCannotBeWrittenFailsTheRun) {
-  // Scenario: standard error is /dev/full, then closed, then a pipe without reader. The data
-  // file is written each time, but a run whose report is lost must not pass for a success, nor
-  // end by a signal.
-  for (const char* redirect : {"2>/dev/full", "2>&-", "broken pipe"}) {
-    const std::string how = redirect;
+  // Scenario: standard error is a full device (made like /dev/full, in this test's own folder),
+  // then closed, then a pipe without reader. The data file is written each time, but a run whose
+  // report is lost must not pass for a success, nor end by a signal. Only root may make the
+  // device; elsewhere that case is left out.
+  const fs::path full = scratch() / "full";
+  const bool made = ::mknod(full.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) == 0;
+  for (const std::string& how : {"2>'" + full.string() + "'", std::string("2>&-"), std::string("broken pipe")}) {
+    if (how.find(full.string()) != std::string::npos && !made) continue;
     const std::string command = "'" + std::string(REGEN_ENUM_EXE) + "' " + how;
     const int raw = how == "broken pipe" ? brokenpipe() : std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw)) << redirect << ": status " << raw;
-    EXPECT_EQ(WEXITSTATUS(raw), 1) << redirect;
-    EXPECT_EQ(fs::file_size(REGEN_DATA_FILE), 3'722'112u) << redirect;
+    ASSERT_TRUE(WIFEXITED(raw)) << how << ": status " << raw;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << how;
+    EXPECT_EQ(fs::file_size(REGEN_DATA_FILE), 3'722'112u) << how;
   }
+  if (!made) GTEST_SKIP() << "mknod refused: the full device was not tried";
 }
 
 }  // namespace

@@ -1,12 +1,95 @@
 #include "classify.hpp"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "basis.hpp"
 #include "bigclassify.hpp"
+#include "checked.hpp"
 #include "equations.hpp"
 #include "overflow.hpp"
 #include "rank.hpp"
-#include "tables.hpp"
 
 namespace check {
+
+namespace {
+
+using Walks = std::array<std::array<std::int64_t, 7>, 4>;
+
+// The walk counts W[i][t] = (C^t (1,1,1,1))[i], made one column at a time as the rows need them.
+class Walkcounts {
+ public:
+  explicit Walkcounts(const Occupancy& occupancy) : occupancy_(occupancy) {
+    for (auto& row : walks_) row[0] = 1;
+  }
+
+  // Makes columns 0 to t available; throws Overflow where a count leaves 64 bits.
+  void upto(std::size_t t) {
+    for (; ready_ < t; ++ready_)
+      for (std::size_t i = 0; i < 4; ++i) {
+        Checked sum = 0;
+        for (std::size_t j = 0; j < 4; ++j) sum += Checked(occupancy_[i][j]) * Checked(walks_[j][ready_]);
+        walks_[i][ready_ + 1] = static_cast<std::int64_t>(sum);
+        small_ &= walks_[i][ready_ + 1] < bound;
+      }
+  }
+
+  const Walks& table() const { return walks_; }
+  // True while every count made so far is below 2^58: a row sums at most 24 of them (and
+  // negates none, counts never being negative), so its sums cannot overflow.
+  bool small() const { return small_; }
+
+ private:
+  static constexpr std::int64_t bound = std::int64_t{1} << 58;
+  const Occupancy& occupancy_;
+  Walks walks_{};
+  std::size_t ready_ = 0;
+  bool small_ = true;
+};
+
+template <class Int>
+Row rowof(const Walks& W, const ConfigTables& t, Edge reference, Edge current, std::size_t order) {
+  const std::array<Int, 5> r = equationrow<Int>(W, t.orbit, reference, current, order);
+  const auto rat = [](Int x) { return Rat(static_cast<std::int64_t>(x)); };
+  return {rat(r[0]), rat(r[1]), rat(r[2]), rat(r[3]), rat(r[4])};
+}
+
+}  // namespace
+
+Verdict decide64(const ConfigTables& t) {
+  if (t.edges.size() < 2) return Verdict::untested;
+  const Edge reference = *t.edges.begin();
+  std::array<Edge, 16> current;
+  std::size_t currents = 0;
+  for (const Edge e : t.edges)
+    if (!(e == reference)) current[currents++] = e;
+
+  Walkcounts walks(t.occupancy);
+  const auto row = [&](Edge e, std::size_t order) {
+    walks.upto(order + 1);
+    return walks.small() ? rowof<std::int64_t>(walks.table(), t, reference, e, order)
+                         : rowof<Checked>(walks.table(), t, reference, e, order);
+  };
+  Basis system;
+  for (std::size_t order = 0; order <= 4; ++order)
+    for (std::size_t i = 0; i < currents; ++i)
+      if (system.add(row(current[i], order)) == Basis::Outcome::contradiction) return Verdict::infeasible;
+  // Each probe is tested against the system alone, never together with the other probes.
+  for (std::size_t i = 0; i < currents; ++i)
+    if (!system.spans(row(current[i], 5))) return Verdict::dangerous;
+  return Verdict::safe;
+}
+
+Verdict decide(const ConfigTables& structure) {
+  try {
+    return decide64(structure);
+  } catch (const Overflow&) {
+    return bigclassify(structure);
+  }
+}
+
+Verdict classify(const Config& config) { return decide(structure(config)); }
 
 Verdict classify64(const Config& config) {
   const ConfigTables tables = derive(config);
@@ -18,14 +101,6 @@ Verdict classify64(const Config& config) {
   for (const Row& probe : eq.probes)
     if (raises(system, probe)) return Verdict::dangerous;
   return Verdict::safe;
-}
-
-Verdict classify(const Config& config) {
-  try {
-    return classify64(config);
-  } catch (const Overflow&) {
-    return bigclassify(config);
-  }
 }
 
 }  // namespace check

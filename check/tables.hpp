@@ -71,6 +71,9 @@ std::array<std::array<Int, 7>, 4> walkcounts(const Occupancy& occupancy) {
   return walks;
 }
 
+// The head orbit table O[i][m] = h^m(i), m = 0..5, of the head map h.
+std::array<std::array<Node, 6>, 4> orbits(const std::array<Node, 4>& head);
+
 // Builds the tables of a configuration whose paths are non-empty with every node in 0 to 3, all
 // but the walk counts, which are left 0. Throws std::invalid_argument for any other
 // configuration rather than index out of bounds.

@@ -1,0 +1,64 @@
+#include "basis.hpp"
+
+#include <cstddef>
+
+namespace check {
+
+namespace {
+
+// row -= f * by, over the columns where by is not 0.
+void subtract(Row& row, Rat f, const Row& by) {
+  for (std::size_t k = 0; k < 5; ++k)
+    if (nz(by[k])) submul(row[k], f, by[k]);
+}
+
+bool unit(Rat x) { return integral(x) && (x.num == 1 || x.num == -1); }
+
+}  // namespace
+
+void Basis::reduce(Row& row) const {
+  // Row i has 0 in every other pivot column, so clearing one pivot column leaves the others as
+  // they were, and the order of the steps does not matter.
+  for (int i = 0; i < size_; ++i) {
+    const auto p = static_cast<std::size_t>(pivot_[static_cast<std::size_t>(i)]);
+    const Rat f = row[p];
+    if (nz(f)) subtract(row, f, rows_[static_cast<std::size_t>(i)]);
+  }
+}
+
+Basis::Outcome Basis::add(Row row) {
+  reduce(row);
+  int pivot = -1;
+  for (int k = 0; k < 4; ++k) {
+    const Rat x = row[static_cast<std::size_t>(k)];
+    if (!nz(x)) continue;
+    if (pivot < 0) pivot = k;
+    if (unit(x)) {
+      pivot = k;
+      break;
+    }
+  }
+  if (pivot < 0) return nz(row[4]) ? Outcome::contradiction : Outcome::spanned;
+  const auto p = static_cast<std::size_t>(pivot);
+  const Rat v = row[p];
+  for (Rat& x : row)
+    if (nz(x)) x = x / v;
+  for (int i = 0; i < size_; ++i) {
+    Row& other = rows_[static_cast<std::size_t>(i)];
+    const Rat f = other[p];
+    if (nz(f)) subtract(other, f, row);
+  }
+  rows_[static_cast<std::size_t>(size_)] = row;
+  pivot_[static_cast<std::size_t>(size_)] = pivot;
+  ++size_;
+  return Outcome::added;
+}
+
+bool Basis::spans(Row row) const {
+  reduce(row);
+  for (const Rat& x : row)
+    if (nz(x)) return false;
+  return true;
+}
+
+}  // namespace check

@@ -1,5 +1,6 @@
 #include "classify.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,59 +18,48 @@ namespace {
 
 using Walks = std::array<std::array<std::int64_t, 7>, 4>;
 
-// The walk counts W[i][t] = (C^t (1,1,1,1))[i], made one column at a time as the rows need them.
+// The walk counts W[i][t] = (C^t (1,1,1,1))[i], made one column at a time as the rows need them,
+// summed in the integer type Int.
+template <class Int>
 class Walkcounts {
  public:
   explicit Walkcounts(const Occupancy& occupancy) : occupancy_(occupancy) {
     for (auto& row : walks_) row[0] = 1;
   }
 
-  // Makes columns 0 to t available; throws Overflow where a count leaves 64 bits.
+  // Makes columns 0 to t available.
   void upto(std::size_t t) {
     for (; ready_ < t; ++ready_)
       for (std::size_t i = 0; i < 4; ++i) {
-        Checked sum = 0;
-        for (std::size_t j = 0; j < 4; ++j) sum += Checked(occupancy_[i][j]) * Checked(walks_[j][ready_]);
+        Int sum = 0;
+        for (std::size_t j = 0; j < 4; ++j) sum += Int(occupancy_[i][j]) * Int(walks_[j][ready_]);
         walks_[i][ready_ + 1] = static_cast<std::int64_t>(sum);
-        small_ &= walks_[i][ready_ + 1] < bound;
       }
   }
 
   const Walks& table() const { return walks_; }
-  // True while every count made so far is below 2^58: a row sums at most 24 of them (and
-  // negates none, counts never being negative), so its sums cannot overflow.
-  bool small() const { return small_; }
 
  private:
-  static constexpr std::int64_t bound = std::int64_t{1} << 58;
   const Occupancy& occupancy_;
   Walks walks_{};
   std::size_t ready_ = 0;
-  bool small_ = true;
 };
 
+// decide64 with every walk count and row sum formed in Int.
 template <class Int>
-Row rowof(const Walks& W, const ConfigTables& t, Edge reference, Edge current, std::size_t order) {
-  const std::array<Int, 5> r = equationrow<Int>(W, t.orbit, reference, current, order);
-  const auto rat = [](Int x) { return Rat(static_cast<std::int64_t>(x)); };
-  return {rat(r[0]), rat(r[1]), rat(r[2]), rat(r[3]), rat(r[4])};
-}
-
-}  // namespace
-
-Verdict decide64(const ConfigTables& t) {
-  if (t.edges.size() < 2) return Verdict::untested;
+Verdict decided(const ConfigTables& t) {
   const Edge reference = *t.edges.begin();
   std::array<Edge, 16> current;
   std::size_t currents = 0;
   for (const Edge e : t.edges)
     if (!(e == reference)) current[currents++] = e;
 
-  Walkcounts walks(t.occupancy);
-  const auto row = [&](Edge e, std::size_t order) {
+  Walkcounts<Int> walks(t.occupancy);
+  const auto row = [&](Edge e, std::size_t order) -> Row {
     walks.upto(order + 1);
-    return walks.small() ? rowof<std::int64_t>(walks.table(), t, reference, e, order)
-                         : rowof<Checked>(walks.table(), t, reference, e, order);
+    const std::array<Int, 5> r = equationrow<Int>(walks.table(), t.orbit, reference, e, order);
+    const auto rat = [](Int x) { return Rat(static_cast<std::int64_t>(x)); };
+    return {rat(r[0]), rat(r[1]), rat(r[2]), rat(r[3]), rat(r[4])};
   };
   Basis system;
   for (std::size_t order = 0; order <= 4; ++order)
@@ -79,6 +69,18 @@ Verdict decide64(const ConfigTables& t) {
   for (std::size_t i = 0; i < currents; ++i)
     if (!system.spans(row(current[i], 5))) return Verdict::dangerous;
   return Verdict::safe;
+}
+
+}  // namespace
+
+Verdict decide64(const ConfigTables& t) {
+  if (t.edges.size() < 2) return Verdict::untested;
+  // W[i][t] <= L^t when every row of C sums to at most L. With L <= 812, L^6 < 2^58, and an
+  // entry of a row sums at most 24 counts (none negated, counts never being negative), so
+  // neither the counts nor the rows can overflow; beyond that every sum is checked.
+  std::int64_t longest = 0;
+  for (const auto& row : t.occupancy) longest = std::max<std::int64_t>(longest, std::int64_t{row[0]} + row[1] + row[2] + row[3]);
+  return longest <= 812 ? decided<std::int64_t>(t) : decided<Checked>(t);
 }
 
 Verdict decide(const ConfigTables& structure) {

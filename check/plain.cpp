@@ -12,32 +12,33 @@ Node digit(char c) {
 
 }  // namespace
 
-bool plain(std::string_view line, ConfigTables& tables) {
-  tables = ConfigTables{};
+std::optional<ConfigTables> plain(std::string_view line) {
+  std::optional<ConfigTables> made(std::in_place);
+  ConfigTables& tables = *made;
   const char* at = line.data();
   const char* const end = at + line.size();
   for (std::size_t i = 0; i < 4; ++i) {
     if (i > 0) {
-      if (at == end || *at != '|') return false;
+      if (at == end || *at != '|') return std::nullopt;
       ++at;
     }
-    if (at == end) return false;
+    if (at == end) return std::nullopt;
     Node node = digit(*at++);
-    if (node < 0) return false;
+    if (node < 0) return std::nullopt;
     tables.head[i] = node;
     ++tables.occupancy[i][static_cast<std::size_t>(node)];
     while (at != end && *at == ',') {
-      if (++at == end) return false;
+      if (++at == end) return std::nullopt;
       const Node next = digit(*at++);
-      if (next < 0) return false;
+      if (next < 0) return std::nullopt;
       ++tables.occupancy[i][static_cast<std::size_t>(next)];
       tables.edges.insert({node, next});
       node = next;
     }
   }
-  if (at != end) return false;
+  if (at != end) return std::nullopt;
   tables.orbit = orbits(tables.head);
-  return true;
+  return made;
 }
 
 }  // namespace check

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "tables.hpp"
@@ -8,11 +9,10 @@ namespace check {
 
 // Reads a line in the plain form that regen_enum writes, straight into its tables: exactly four
 // paths joined by '|', each one or more nodes joined by ',', every node a single digit 0 to 3,
-// and nothing else (no blank, sign, carriage return or further path). Returns true and leaves
-// in tables what structure gives for the line's configuration, walk counts 0, when the line
-// has that form; returns false for any other line, with tables holding nothing of use, and the
-// line is then for parseline to read or to reject. For a plain line both ways give the same
-// paths, so the verdict does not depend on which one read it.
-bool plain(std::string_view line, ConfigTables& tables);
+// and nothing else (no blank, sign, carriage return or further path). Returns what structure
+// gives for the line's configuration (walk counts 0) when the line has that form, and nothing
+// for any other line, which is then for parseline to read or to reject. For a plain line both
+// ways give the same paths, so the verdict does not depend on which one read it.
+std::optional<ConfigTables> plain(std::string_view line);
 
 }  // namespace check

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ std::vector<Edge> list(const EdgeSet& set) {
 // Whether plain reads the line, and when it does, that the reader accepts the line too and that
 // both give the same tables.
 bool readsalike(const std::string& line) {
-  ConfigTables fast;
-  if (!plain(line, fast)) return false;
+  const std::optional<ConfigTables> read = plain(line);
+  if (!read) return false;
+  const ConfigTables& fast = *read;
   Config config;
   EXPECT_EQ(parseline(line, config), "") << line;
   const ConfigTables slow = structure(config);

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -23,8 +22,8 @@ std::string report(const Tally& tally) {
 bool Analysis::line(std::string_view text) {
   ++tally_.total;
   // The plain form straight into the tables; every other line, and every fault, by the reader.
-  std::optional<ConfigTables> tables = plain(text);
-  if (!tables) {
+  ConfigTables tables;
+  if (!plain(text, tables)) {
     const std::string fault = parseline(text, config_);
     if (!fault.empty()) {
       error_ = "line " + std::to_string(tally_.total) + ": " + fault;
@@ -32,7 +31,7 @@ bool Analysis::line(std::string_view text) {
     }
     tables = structure(config_);
   }
-  switch (decide(*tables)) {
+  switch (decide(tables)) {
     case Verdict::untested:
     case Verdict::infeasible:
       break;

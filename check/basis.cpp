@@ -1,6 +1,7 @@
 #include "basis.hpp"
 
 #include <cstddef>
+#include <memory>
 
 namespace check {
 
@@ -22,7 +23,7 @@ void Basis::reduce(Row& row) const {
   for (int i = 0; i < size_; ++i) {
     const auto p = static_cast<std::size_t>(pivot_[static_cast<std::size_t>(i)]);
     const Rat f = row[p];
-    if (nz(f)) subtract(row, f, rows_[static_cast<std::size_t>(i)]);
+    if (nz(f)) subtract(row, f, slots_.rows[i]);
   }
 }
 
@@ -44,11 +45,11 @@ Basis::Outcome Basis::add(Row row) {
   for (Rat& x : row)
     if (nz(x)) x = x / v;
   for (int i = 0; i < size_; ++i) {
-    Row& other = rows_[static_cast<std::size_t>(i)];
+    Row& other = slots_.rows[i];
     const Rat f = other[p];
     if (nz(f)) subtract(other, f, row);
   }
-  rows_[static_cast<std::size_t>(size_)] = row;
+  std::construct_at(&slots_.rows[size_], row);
   pivot_[static_cast<std::size_t>(size_)] = pivot;
   ++size_;
   return Outcome::added;

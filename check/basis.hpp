@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <type_traits>
 
 #include "matrix.hpp"
 
@@ -36,7 +37,15 @@ class Basis {
   // Subtracts from row the combination of the basis rows that clears every pivot column.
   void reduce(Row& row) const;
 
-  std::array<Row, 4> rows_;
+  // Rows 0 to size_ - 1, each made by add; the slots are left unmade until then, since making
+  // all four costs a good part of deciding a line that needs only one or two.
+  union Slots {
+    Slots() {}
+    Row rows[4];
+  };
+  static_assert(std::is_trivially_destructible_v<Row> && std::is_trivially_copyable_v<Row>);
+
+  Slots slots_;
   std::array<int, 4> pivot_{};
   int size_ = 0;
 };

@@ -56,16 +56,18 @@ Verdict decided(const ConfigTables& t) {
 
   Walkcounts<Int> walks(t.occupancy);
   const auto row = [&](Edge e, std::size_t order) -> Row {
-    walks.upto(order + 1);
     const std::array<Int, 5> r = equationrow<Int>(walks.table(), t.orbit, reference, e, order);
     const auto rat = [](Int x) { return Rat(static_cast<std::int64_t>(x)); };
     return {rat(r[0]), rat(r[1]), rat(r[2]), rat(r[3]), rat(r[4])};
   };
   Basis system;
-  for (std::size_t order = 0; order <= 4; ++order)
+  for (std::size_t order = 0; order <= 4; ++order) {
+    walks.upto(order + 1);
     for (std::size_t i = 0; i < currents; ++i)
       if (system.add(row(current[i], order)) == Basis::Outcome::contradiction) return Verdict::infeasible;
+  }
   // Each probe is tested against the system alone, never together with the other probes.
+  walks.upto(6);
   for (std::size_t i = 0; i < currents; ++i)
     if (!system.spans(row(current[i], 5))) return Verdict::dangerous;
   return Verdict::safe;

@@ -12,33 +12,31 @@ Node digit(char c) {
 
 }  // namespace
 
-std::optional<ConfigTables> plain(std::string_view line) {
-  std::optional<ConfigTables> made(std::in_place);
-  ConfigTables& tables = *made;
+bool plain(std::string_view line, ConfigTables& tables) {
   const char* at = line.data();
   const char* const end = at + line.size();
   for (std::size_t i = 0; i < 4; ++i) {
     if (i > 0) {
-      if (at == end || *at != '|') return std::nullopt;
+      if (at == end || *at != '|') return false;
       ++at;
     }
-    if (at == end) return std::nullopt;
+    if (at == end) return false;
     Node node = digit(*at++);
-    if (node < 0) return std::nullopt;
+    if (node < 0) return false;
     tables.head[i] = node;
     ++tables.occupancy[i][static_cast<std::size_t>(node)];
     while (at != end && *at == ',') {
-      if (++at == end) return std::nullopt;
+      if (++at == end) return false;
       const Node next = digit(*at++);
-      if (next < 0) return std::nullopt;
+      if (next < 0) return false;
       ++tables.occupancy[i][static_cast<std::size_t>(next)];
       tables.edges.insert({node, next});
       node = next;
     }
   }
-  if (at != end) return std::nullopt;
+  if (at != end) return false;
   tables.orbit = orbits(tables.head);
-  return made;
+  return true;
 }
 
 }  // namespace check

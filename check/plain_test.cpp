@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,9 +20,8 @@ std::vector<Edge> list(const EdgeSet& set) {
 // Whether plain reads the line, and when it does, that the reader accepts the line too and that
 // both give the same tables.
 bool readsalike(const std::string& line) {
-  const std::optional<ConfigTables> read = plain(line);
-  if (!read) return false;
-  const ConfigTables& fast = *read;
+  ConfigTables fast;
+  if (!plain(line, fast)) return false;
   Config config;
   EXPECT_EQ(parseline(line, config), "") << line;
   const ConfigTables slow = structure(config);

@@ -17,7 +17,7 @@ bool unit(Rat x) { return integral(x) && (x.num == 1 || x.num == -1); }
 
 }  // namespace
 
-void Basis::reduce(Row& row) const {
+inline void Basis::reduce(Row& row) const {
   // Row i has 0 in every other pivot column, so clearing one pivot column leaves the others as
   // they were, and the order of the steps does not matter.
   for (int i = 0; i < size_; ++i) {

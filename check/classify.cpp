@@ -23,8 +23,12 @@ using Walks = std::array<std::array<std::int64_t, 7>, 4>;
 template <class Int>
 class Walkcounts {
  public:
+  // Columns 0 and 1: W[i][1] is the length of path i, the sum of its row of C.
   explicit Walkcounts(const Occupancy& occupancy) : occupancy_(occupancy) {
-    for (auto& row : walks_) row[0] = 1;
+    for (std::size_t i = 0; i < 4; ++i) {
+      walks_[i][0] = 1;
+      walks_[i][1] = std::int64_t{occupancy[i][0]} + occupancy[i][1] + occupancy[i][2] + occupancy[i][3];
+    }
   }
 
   // Makes columns 0 to t available.
@@ -42,7 +46,7 @@ class Walkcounts {
  private:
   const Occupancy& occupancy_;
   Walks walks_{};
-  std::size_t ready_ = 0;
+  std::size_t ready_ = 1;
 };
 
 // decide64 with every walk count and row sum formed in Int.

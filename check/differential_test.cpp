@@ -27,13 +27,23 @@
 namespace check {
 namespace {
 
-// Three kinds, in turn: every node drawn from 0..3; all but the first node of each path drawn
+// Four kinds, in turn: every node drawn from 0..3; all but the first node of each path drawn
 // from a pair of nodes, for few edges; heads forming a permutation with one or two paths that
-// alternate between two nodes, where most dangerous configurations lie.
+// alternate between two nodes, where most dangerous configurations lie; paths of one to four
+// distinct nodes, as regen_enum writes them, where some lines are decided only by their last
+// order of rows.
 Config randomconfig(std::mt19937_64& random) {
   std::uniform_int_distribution<int> length(1, 7), node(0, 3), coin(0, 1);
-  const int kind = static_cast<int>(random() % 3);
+  const int kind = static_cast<int>(random() % 4);
   Config c;
+  if (kind == 3) {
+    for (Path& p : c) {
+      p = {0, 1, 2, 3};
+      std::shuffle(p.begin(), p.end(), random);
+      p.resize(static_cast<std::size_t>(1 + node(random)));
+    }
+    return c;
+  }
   if (kind < 2) {
     const Node pair[2] = {node(random), node(random)};
     for (Path& p : c) {

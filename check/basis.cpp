@@ -18,8 +18,10 @@ bool unit(Rat x) { return integral(x) && (x.num == 1 || x.num == -1); }
 }  // namespace
 
 inline void Basis::reduce(Row& row) const {
-  // Row i has 0 in every other pivot column, so clearing one pivot column leaves the others as
-  // they were, and the order of the steps does not matter.
+  // In the order the rows were kept: row i has 0 in the pivot columns of the rows before it, so
+  // a pivot column once cleared stays clear. A row of the row space leaves 0; any other row leaves
+  // a non-zero entry, since a combination of the rows with c the first non-zero weight has c in
+  // that row's pivot column.
   for (int i = 0; i < size_; ++i) {
     const auto p = static_cast<std::size_t>(pivot_[static_cast<std::size_t>(i)]);
     const Rat f = row[p];
@@ -44,11 +46,6 @@ Basis::Outcome Basis::add(Row row) {
   const Rat v = row[p];
   for (Rat& x : row)
     if (nz(x)) x = x / v;
-  for (int i = 0; i < size_; ++i) {
-    Row& other = slots_.rows[i];
-    const Rat f = other[p];
-    if (nz(f)) subtract(other, f, row);
-  }
   std::construct_at(&slots_.rows[size_], row);
   pivot_[static_cast<std::size_t>(size_)] = pivot;
   ++size_;

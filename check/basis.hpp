@@ -7,9 +7,9 @@
 
 namespace check {
 
-// The row space of the rows added so far, held as at most four rows in reduced form: row i has
-// 1/1 in its pivot column, one of the coefficient columns 0 to 3, and every other row has 0/1
-// there. A row that reduces to zero is not kept, and a row whose coefficients reduce to zero but
+// The row space of the rows added so far, held as at most four rows in echelon form: row i has
+// 1/1 in its pivot column, one of the coefficient columns 0 to 3, and 0/1 in the pivot columns
+// of the rows kept before it. A row that reduces to zero is not kept, and a row whose coefficients reduce to zero but
 // whose right-hand side does not is a contradiction, which is not kept either; so a basis that
 // has seen no contradiction has rank4 = rankmat = size of the rows added, whatever their order.
 //

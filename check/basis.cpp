@@ -43,9 +43,9 @@ Basis::Outcome Basis::add(Row row) {
   }
   if (pivot < 0) return nz(row[4]) ? Outcome::contradiction : Outcome::spanned;
   const auto p = static_cast<std::size_t>(pivot);
-  const Rat v = row[p];
-  for (Rat& x : row)
-    if (nz(x)) x = x / v;
+  if (const Rat v = row[p]; !(v == Rat(1)))
+    for (Rat& x : row)
+      if (nz(x)) x = x / v;
   std::construct_at(&slots_.rows[size_], row);
   pivot_[static_cast<std::size_t>(size_)] = pivot;
   ++size_;

@@ -33,12 +33,14 @@ class Walkcounts {
 
   // Makes columns 0 to t available.
   void upto(std::size_t t) {
-    for (; ready_ < t; ++ready_)
+    for (; ready_ < t; ++ready_) {
+      const Int column[4] = {walks_[0][ready_], walks_[1][ready_], walks_[2][ready_], walks_[3][ready_]};
       for (std::size_t i = 0; i < 4; ++i) {
         Int sum = 0;
-        for (std::size_t j = 0; j < 4; ++j) sum += Int(occupancy_[i][j]) * Int(walks_[j][ready_]);
+        for (std::size_t j = 0; j < 4; ++j) sum += Int(occupancy_[i][j]) * column[j];
         walks_[i][ready_ + 1] = static_cast<std::int64_t>(sum);
       }
+    }
   }
 
   const Walks& table() const { return walks_; }

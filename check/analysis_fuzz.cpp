@@ -113,10 +113,8 @@ std::string reading(std::string_view text, check::Config& config) {
   if (check::plain(text, direct)) {
     require(expected.empty());
     const check::ConfigTables want = check::structure({paths[0], paths[1], paths[2], paths[3]});
-    require(direct.occupancy == want.occupancy && direct.head == want.head && direct.orbit == want.orbit);
-    auto a = direct.edges.begin(), b = want.edges.begin();
-    for (; a != direct.edges.end() && b != want.edges.end(); ++a, ++b) require(*a == *b);
-    require(a == direct.edges.end() && b == want.edges.end());
+    require(direct.edges == want.edges && direct.occupancy == want.occupancy && direct.head == want.head &&
+            direct.orbit == want.orbit);
   }
   return expected;
 }

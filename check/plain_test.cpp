@@ -4,18 +4,11 @@
 
 #include <random>
 #include <string>
-#include <vector>
 
 #include "reader.hpp"
 
 namespace check {
 namespace {
-
-std::vector<Edge> list(const EdgeSet& set) {
-  std::vector<Edge> edges;
-  for (const Edge e : set) edges.push_back(e);
-  return edges;
-}
 
 // Whether plain reads the line, and when it does, that the reader accepts the line too and that
 // both give the same tables.
@@ -25,7 +18,7 @@ bool readsalike(const std::string& line) {
   Config config;
   EXPECT_EQ(parseline(line, config), "") << line;
   const ConfigTables slow = structure(config);
-  EXPECT_EQ(list(fast.edges), list(slow.edges)) << line;
+  EXPECT_TRUE(fast.edges == slow.edges) << line;
   EXPECT_EQ(fast.occupancy, slow.occupancy) << line;
   EXPECT_EQ(fast.head, slow.head) << line;
   EXPECT_EQ(fast.orbit, slow.orbit) << line;

@@ -40,6 +40,7 @@ class EdgeSet {
   int size() const { return std::popcount(bits_); }
   iterator begin() const { return iterator(bits_); }
   iterator end() const { return iterator(0); }
+  friend bool operator==(const EdgeSet&, const EdgeSet&) = default;
 
  private:
   std::uint16_t bits_ = 0;

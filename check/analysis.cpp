@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "classify.hpp"
+#include "plain.hpp"
 #include "reader.hpp"
 
 namespace check {
@@ -20,12 +21,17 @@ std::string report(const Tally& tally) {
 
 bool Analysis::line(std::string_view text) {
   ++tally_.total;
-  const std::string fault = parseline(text, config_);
-  if (!fault.empty()) {
-    error_ = "line " + std::to_string(tally_.total) + ": " + fault;
-    return false;
+  // The plain form straight into the tables; every other line, and every fault, by the reader.
+  ConfigTables tables;
+  if (!plain(text, tables)) {
+    const std::string fault = parseline(text, config_);
+    if (!fault.empty()) {
+      error_ = "line " + std::to_string(tally_.total) + ": " + fault;
+      return false;
+    }
+    tables = structure(config_);
   }
-  switch (classify(config_)) {
+  switch (decide(tables)) {
     case Verdict::untested:
     case Verdict::infeasible:
       break;

@@ -2,7 +2,8 @@
 // line splitting, reader, tables, classification and counting, each checked against a reference
 // that shares no code with it:
 //   - the cutting of a line and the conversion of its fields against std::getline and std::stoi
-//     themselves, for splitpaths and parseline (parseline's fault text included);
+//     themselves, for splitpaths and parseline (parseline's fault text included), and the direct
+//     reading of the plain form (plain) for the lines it takes;
 //   - accepted lines' verdicts and both ranks against check::reference::exact (GMP rationals,
 //     from the definitions): the 64-bit ranks where the 64-bit path finishes, the big-integer
 //     ranks where it overflows;
@@ -30,6 +31,7 @@
 #include "equations.hpp"
 #include "exact.hpp"
 #include "overflow.hpp"
+#include "plain.hpp"
 #include "rank.hpp"
 #include "reader.hpp"
 #include "tables.hpp"
@@ -105,6 +107,15 @@ std::string reading(std::string_view text, check::Config& config) {
   require(check::parseline(text, config) == expected);
   if (expected.empty())
     for (std::size_t slot = 0; slot < 4; ++slot) require(config[slot] == paths[slot]);
+
+  // plain: only lines that the references accept, read to the tables of the same paths.
+  check::ConfigTables direct;
+  if (check::plain(text, direct)) {
+    require(expected.empty());
+    const check::ConfigTables want = check::structure({paths[0], paths[1], paths[2], paths[3]});
+    require(direct.edges == want.edges && direct.occupancy == want.occupancy && direct.head == want.head &&
+            direct.orbit == want.orbit);
+  }
   return expected;
 }
 

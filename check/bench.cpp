@@ -1,8 +1,11 @@
-// Time of classify per line and of a whole analyser run over the data file in the build tree
-// (written by the generator's test copy, or by the benchmark target before it runs).
+// Time of classify per line and of whole analyser runs over two files in the build tree: the
+// generated data file (written by the generator's test copy, or by the benchmark target before
+// it runs) and a hand-made file of mixed lines that this benchmark writes itself.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,8 +16,64 @@
 
 namespace {
 
-std::vector<check::Config> configs() {
-  std::ifstream in(REGEN_DATA_FILE, std::ios::binary);
+// One line of the mixed file, of one of five kinds in turn: paths of one to six nodes drawn
+// freely (repeats, cycles); heads drawn freely and the rest from a pair of nodes (few edges);
+// heads a permutation with one or two paths alternating between two nodes (where the dangerous
+// lines lie); paths of distinct nodes as regen_enum writes them, acyclic or not; and one of these
+// in another spelling that the reader accepts (a blank, a sign, a leading zero, a carriage
+// return, a trailing '|').
+std::string mixedline(std::mt19937_64& random, int kind) {
+  std::uniform_int_distribution<int> node(0, 3), length(1, 6), coin(0, 1);
+  std::vector<int> paths[4];
+  const int pair[2] = {node(random), node(random)};
+  int heads[4] = {0, 1, 2, 3};
+  std::shuffle(heads, heads + 4, random);
+  const int alternating = node(random);
+  for (int i = 0; i < 4; ++i) {
+    std::vector<int>& p = paths[i];
+    if (kind % 4 == 0) {
+      for (int k = length(random); k > 0; --k) p.push_back(node(random));
+    } else if (kind % 4 == 1) {
+      p.push_back(node(random));
+      for (int k = length(random); k > 1; --k) p.push_back(pair[coin(random)]);
+    } else if (kind % 4 == 2) {
+      p.push_back(heads[i]);
+      if (i == alternating || (coin(random) && coin(random)))
+        for (int k = std::max(2, length(random)); k > 1; --k) p.push_back(k % 2 ? heads[alternating] : pair[1]);
+    } else {
+      int order[4] = {0, 1, 2, 3};
+      std::shuffle(order, order + 4, random);
+      p.assign(order, order + 1 + node(random));
+    }
+  }
+  std::string line;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) line += '|';
+    for (std::size_t k = 0; k < paths[i].size(); ++k) {
+      if (k > 0) line += ',';
+      line += std::to_string(paths[i][k]);
+    }
+  }
+  if (kind == 4) {
+    const std::string odd[] = {" ", "+", "0"};
+    switch (node(random)) {
+      case 0: line += '\r'; break;
+      case 1: line += '|'; break;
+      default: line.insert(0, odd[node(random) % 3]);
+    }
+  }
+  return line;
+}
+
+// Writes the mixed file, 200,000 lines, the same on every run.
+void writemixed() {
+  std::mt19937_64 random(16);
+  std::ofstream out(REGEN_MIXED_FILE, std::ios::binary | std::ios::trunc);
+  for (int n = 0; n < 200000; ++n) out << mixedline(random, n % 50 == 49 ? 4 : n % 4) << '\n';
+}
+
+std::vector<check::Config> configs(const char* path) {
+  std::ifstream in(path, std::ios::binary);
   std::vector<check::Config> all;
   check::Config config;
   for (std::string line; std::getline(in, line);)
@@ -22,9 +81,12 @@ std::vector<check::Config> configs() {
   return all;
 }
 
-void BM_classify(benchmark::State& state) {
-  const std::vector<check::Config> all = configs();
-  if (all.empty()) state.SkipWithError("no data file: run regen_enum_testcopy first");
+void classify(benchmark::State& state, const char* path) {
+  const std::vector<check::Config> all = configs(path);
+  if (all.empty()) {
+    state.SkipWithError("no data file: run regen_enum_testcopy first");
+    return;
+  }
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(check::classify(all[i]));
@@ -32,16 +94,30 @@ void BM_classify(benchmark::State& state) {
   }
   state.counters["lines"] = static_cast<double>(all.size());
 }
-BENCHMARK(BM_classify);
 
-void BM_run(benchmark::State& state) {
+void run(benchmark::State& state, const char* path) {
   for (auto _ : state) {
     std::ostringstream out;
-    if (check::run(REGEN_DATA_FILE, out) != 0) state.SkipWithError(out.str().c_str());
+    if (check::run(path, out) != 0) state.SkipWithError(out.str().c_str());
   }
 }
+
+void BM_classify(benchmark::State& state) { classify(state, REGEN_DATA_FILE); }
+BENCHMARK(BM_classify);
+void BM_classify_mixed(benchmark::State& state) { classify(state, REGEN_MIXED_FILE); }
+BENCHMARK(BM_classify_mixed);
+void BM_run(benchmark::State& state) { run(state, REGEN_DATA_FILE); }
 BENCHMARK(BM_run)->Unit(benchmark::kMillisecond);
+void BM_run_mixed(benchmark::State& state) { run(state, REGEN_MIXED_FILE); }
+BENCHMARK(BM_run_mixed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  writemixed();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

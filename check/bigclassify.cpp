@@ -46,8 +46,9 @@ int bigrank(BigRows m, int columns) {
   return rank;
 }
 
-Verdict bigclassify(const Config& config) {
-  const ConfigTables tables = structure(config);
+Verdict bigclassify(const Config& config) { return bigclassify(structure(config)); }
+
+Verdict bigclassify(const ConfigTables& tables) {
   if (tables.edges.size() < 2) return Verdict::untested;
   const BigEquations eq = bigequations(tables);
   const int rm = bigrank(eq.system, 5);

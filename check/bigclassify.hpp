@@ -31,4 +31,7 @@ int bigrank(BigRows rows, int columns);
 // every value a big integer. Slower than the 64-bit path, and never short of range.
 Verdict bigclassify(const Config& config);
 
+// The same from the tables that structure gives (walk counts not needed).
+Verdict bigclassify(const ConfigTables& structure);
+
 }  // namespace check

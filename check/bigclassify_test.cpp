@@ -39,6 +39,10 @@ TEST(Bigclassify, LinesBeyondSixtyFourBitsGetTheirExactVerdicts) {
     } else {
       EXPECT_THROW(derive(config), Overflow) << c.what;
     }
+    // Row by row, a solvable line needs every walk count, so there too they must not wrap.
+    if (!c.walksfit && c.verdict != Verdict::infeasible) {
+      EXPECT_THROW(decide64(structure(config)), Overflow) << c.what;
+    }
     EXPECT_EQ(classify(config), c.verdict) << c.what;
     EXPECT_EQ(bigclassify(config), c.verdict) << c.what;
     EXPECT_EQ(reference::exact(config).verdict, c.verdict) << c.what;

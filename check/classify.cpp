@@ -1,12 +1,105 @@
 #include "classify.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "basis.hpp"
 #include "bigclassify.hpp"
+#include "checked.hpp"
 #include "equations.hpp"
 #include "overflow.hpp"
 #include "rank.hpp"
-#include "tables.hpp"
 
 namespace check {
+
+namespace {
+
+using Walks = std::array<std::array<std::int64_t, 7>, 4>;
+
+// The walk counts W[i][t] = (C^t (1,1,1,1))[i], made one column at a time as the rows need them,
+// summed in the integer type Int.
+template <class Int>
+class Walkcounts {
+ public:
+  // Columns 0 and 1: W[i][1] is the length of path i, the sum of its row of C.
+  explicit Walkcounts(const Occupancy& occupancy) : occupancy_(occupancy) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      walks_[i][0] = 1;
+      walks_[i][1] = std::int64_t{occupancy[i][0]} + occupancy[i][1] + occupancy[i][2] + occupancy[i][3];
+    }
+  }
+
+  // Makes columns 0 to t available.
+  void upto(std::size_t t) {
+    for (; ready_ < t; ++ready_) {
+      const Int column[4] = {walks_[0][ready_], walks_[1][ready_], walks_[2][ready_], walks_[3][ready_]};
+      for (std::size_t i = 0; i < 4; ++i) {
+        Int sum = 0;
+        for (std::size_t j = 0; j < 4; ++j) sum += Int(occupancy_[i][j]) * column[j];
+        walks_[i][ready_ + 1] = static_cast<std::int64_t>(sum);
+      }
+    }
+  }
+
+  const Walks& table() const { return walks_; }
+
+ private:
+  const Occupancy& occupancy_;
+  Walks walks_{};
+  std::size_t ready_ = 1;
+};
+
+// decide64 with every walk count and row sum formed in Int.
+template <class Int>
+Verdict decided(const ConfigTables& t) {
+  const Edge reference = *t.edges.begin();
+  std::array<Edge, 16> current;
+  std::size_t currents = 0;
+  for (const Edge e : t.edges)
+    if (!(e == reference)) current[currents++] = e;
+
+  Walkcounts<Int> walks(t.occupancy);
+  const auto row = [&](Edge e, std::size_t order) -> Row {
+    const std::array<Int, 5> r = equationrow<Int>(walks.table(), t.orbit, reference, e, order);
+    const auto rat = [](Int x) { return Rat(static_cast<std::int64_t>(x)); };
+    return {rat(r[0]), rat(r[1]), rat(r[2]), rat(r[3]), rat(r[4])};
+  };
+  Basis system;
+  for (std::size_t order = 0; order <= 4; ++order) {
+    walks.upto(order + 1);
+    for (std::size_t i = 0; i < currents; ++i)
+      if (system.add(row(current[i], order)) == Basis::Outcome::contradiction) return Verdict::infeasible;
+  }
+  // Each probe is tested against the system alone, never together with the other probes.
+  walks.upto(6);
+  for (std::size_t i = 0; i < currents; ++i)
+    if (!system.spans(row(current[i], 5))) return Verdict::dangerous;
+  return Verdict::safe;
+}
+
+}  // namespace
+
+Verdict decide64(const ConfigTables& t) {
+  if (t.edges.size() < 2) return Verdict::untested;
+  // W[i][t] <= L^t when every row of C sums to at most L. With L <= 812, L^6 < 2^58, and an
+  // entry of a row sums at most 24 counts (none negated, counts never being negative), so
+  // neither the counts nor the rows can overflow; beyond that every sum is checked.
+  std::int64_t longest = 0;
+  for (const auto& row : t.occupancy) longest = std::max<std::int64_t>(longest, std::int64_t{row[0]} + row[1] + row[2] + row[3]);
+  return longest <= 812 ? decided<std::int64_t>(t) : decided<Checked>(t);
+}
+
+Verdict decide(const ConfigTables& structure) {
+  try {
+    return decide64(structure);
+  } catch (const Overflow&) {
+    return bigclassify(structure);
+  }
+}
+
+Verdict classify(const Config& config) { return decide(structure(config)); }
 
 Verdict classify64(const Config& config) {
   const ConfigTables tables = derive(config);
@@ -18,14 +111,6 @@ Verdict classify64(const Config& config) {
   for (const Row& probe : eq.probes)
     if (raises(system, probe)) return Verdict::dangerous;
   return Verdict::safe;
-}
-
-Verdict classify(const Config& config) {
-  try {
-    return classify64(config);
-  } catch (const Overflow&) {
-    return bigclassify(config);
-  }
 }
 
 }  // namespace check

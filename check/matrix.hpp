@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 
 #include "rat.hpp"
 
@@ -26,6 +27,10 @@ class Matrix {
     Slot() {}
     Row row;
   };
+  // Rows are made over their slots by construct_at and never destroyed, neither when a copy
+  // constructs over the rows it held before nor when the matrix goes: right only while a Row
+  // owns nothing to release.
+  static_assert(std::is_trivially_destructible_v<Row>);
 
  public:
   static constexpr std::size_t capacity = 80;

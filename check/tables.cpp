@@ -20,11 +20,17 @@ ConfigTables structure(const Config& config) {
     }
     t.head[i] = path.front();
   }
-  for (std::size_t i = 0; i < 4; ++i) {
-    t.orbit[i][0] = static_cast<Node>(i);
-    for (std::size_t m = 0; m < 5; ++m) t.orbit[i][m + 1] = t.head[static_cast<std::size_t>(t.orbit[i][m])];
-  }
+  t.orbit = orbits(t.head);
   return t;
+}
+
+std::array<std::array<Node, 6>, 4> orbits(const std::array<Node, 4>& head) {
+  std::array<std::array<Node, 6>, 4> orbit;
+  for (std::size_t i = 0; i < 4; ++i) {
+    orbit[i][0] = static_cast<Node>(i);
+    for (std::size_t m = 0; m < 5; ++m) orbit[i][m + 1] = head[static_cast<std::size_t>(orbit[i][m])];
+  }
+  return orbit;
 }
 
 namespace {

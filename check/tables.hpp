@@ -40,6 +40,7 @@ class EdgeSet {
   int size() const { return std::popcount(bits_); }
   iterator begin() const { return iterator(bits_); }
   iterator end() const { return iterator(0); }
+  friend bool operator==(const EdgeSet&, const EdgeSet&) = default;
 
  private:
   std::uint16_t bits_ = 0;
@@ -70,6 +71,9 @@ std::array<std::array<Int, 7>, 4> walkcounts(const Occupancy& occupancy) {
     }
   return walks;
 }
+
+// The head orbit table O[i][m] = h^m(i), m = 0..5, of the head map h.
+std::array<std::array<Node, 6>, 4> orbits(const std::array<Node, 4>& head);
 
 // Builds the tables of a configuration whose paths are non-empty with every node in 0 to 3, all
 // but the walk counts, which are left 0. Throws std::invalid_argument for any other

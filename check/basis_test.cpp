@@ -1,0 +1,101 @@
+#include "basis.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <random>
+
+#include "bareiss.hpp"
+#include "make.hpp"
+#include "overflow.hpp"
+
+namespace check {
+namespace {
+
+TEST(Basis, EachRowAgainstFractionFreeRanksOfThePrefix) {
+  // Rows added one by one: a row is a contradiction exactly when the prefix that ends in it has
+  // rank4 below rankmat, is kept exactly when it raises rank4, and spans says whether a further
+  // row would raise rankmat; all by Bareiss elimination of the prefix. Small entries, zeros,
+  // right-hand sides alone, and multiples and sums of earlier rows give every outcome.
+  std::mt19937_64 random(16);
+  int outcomes[3] = {}, compared = 0, overflowed = 0;
+  for (int n = 0; n < 3000; ++n) {
+    const std::int64_t span = std::array<std::int64_t, 3>{2, 9, 1000}[n % 3];
+    std::uniform_int_distribution<std::int64_t> entry(-span, span);
+    std::uniform_int_distribution<int> pick(0, 5), rows(1, 9);
+    Basis basis;
+    reference::Rows prefix;
+    try {
+      for (int r = rows(random); r > 0; --r) {
+        std::array<reference::i128, 5> values{};
+        const int kind = pick(random);
+        for (std::size_t k = 0; k < 5; ++k) {
+          if (kind == 0 && !prefix.empty())
+            values[k] = prefix[prefix.size() / 2][k] * 3 - prefix.back()[k];
+          else if (kind == 1)
+            values[k] = k == 4 ? entry(random) : 0;
+          else
+            values[k] = pick(random) == 0 ? 0 : entry(random);
+        }
+        const auto to = [&](std::size_t k) { return static_cast<std::int64_t>(values[k]); };
+        const Row row = check::row(to(0), to(1), to(2), to(3), to(4));
+        const auto before = reference::bareiss(prefix, 5);
+        prefix.push_back(values);
+        const auto r4 = reference::bareiss(prefix, 4), rm = reference::bareiss(prefix, 5);
+        ASSERT_TRUE(before && r4 && rm);
+        EXPECT_EQ(basis.spans(row), *rm == *before) << "matrix " << n;
+        const Basis::Outcome outcome = basis.add(row);
+        ++outcomes[static_cast<int>(outcome)];
+        ++compared;
+        if (outcome == Basis::Outcome::contradiction) {
+          EXPECT_NE(*r4, *rm) << "matrix " << n;
+          break;
+        }
+        EXPECT_EQ(*r4, *rm) << "matrix " << n;
+        EXPECT_EQ(basis.rank(), *r4) << "matrix " << n;
+      }
+    } catch (const Overflow&) {
+      ++overflowed;
+    }
+  }
+  for (const int count : outcomes) EXPECT_GT(count, 100);
+  EXPECT_LT(overflowed, 300);
+  std::cout << compared << " rows: " << outcomes[0] << " spanned, " << outcomes[1] << " added, " << outcomes[2]
+            << " contradictions; " << overflowed << " matrices refused as overflow\n";
+}
+
+TEST(Basis, WorkedSystems) {
+  // The first infeasible generated line's rows: (3,2) contradicts at its fourth row.
+  Basis infeasible;
+  EXPECT_EQ(infeasible.add(row(-2, 1, 0, 1, 0)), Basis::Outcome::added);
+  EXPECT_EQ(infeasible.add(row(-3, 2, 0, 1, 0)), Basis::Outcome::added);
+  EXPECT_EQ(infeasible.add(row(-3, 2, 0, 1, 0)), Basis::Outcome::spanned);
+  EXPECT_EQ(infeasible.add(row(-1, 0, -1, 2, -3)), Basis::Outcome::added);
+  EXPECT_EQ(infeasible.add(row(-6, 2, -1, 5, -6)), Basis::Outcome::contradiction);
+  // A dangerous one: the system spans no probe of order 5.
+  Basis dangerous;
+  for (const Row& r : {row(0, -2, 2, 0, 0), row(0, -2, 4, -2, 0), row(-2, -2, 6, -2, 3), row(-2, -7, 11, -2, 3),
+                       row(-2, -7, 16, -7, 3)})
+    EXPECT_NE(dangerous.add(r), Basis::Outcome::contradiction);
+  EXPECT_EQ(dangerous.rank(), 3);
+  EXPECT_FALSE(dangerous.spans(row(-7, -7, 21, -7, 9)));
+  EXPECT_TRUE(dangerous.spans(row(-2, -9, 13, -2, 3)));
+  // Rows of zeros and the empty basis.
+  Basis empty;
+  EXPECT_TRUE(empty.spans(row(0, 0, 0, 0, 0)));
+  EXPECT_FALSE(empty.spans(row(0, 0, 0, 0, 1)));
+  EXPECT_EQ(empty.add(row(0, 0, 0, 0, 0)), Basis::Outcome::spanned);
+  EXPECT_EQ(empty.add(row(0, 0, 0, 0, 7)), Basis::Outcome::contradiction);
+}
+
+TEST(Basis, ValuesBeyondSixtyFourBitsThrow) {
+  // (3, 1, 0, 0, 0) pivots on its 1; reducing the next row by 2^62 times it forms -3 * 2^62.
+  Basis basis;
+  EXPECT_EQ(basis.add(row(3, 1, 0, 0, 0)), Basis::Outcome::added);
+  EXPECT_THROW(basis.add(row(0, std::int64_t{1} << 62, 1, 0, 0)), Overflow);
+}
+
+}  // namespace
+}  // namespace check

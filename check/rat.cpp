@@ -173,7 +173,9 @@ Rat div(Rat a, Rat b) { return combine(a.num, b.den, +1, 0, 0, a.den, b.num); }
 
 Rat submul(Rat x, Rat f, Rat y) {
   Rat result;
-  if (x.den > 0 && f.den > 0 && y.den > 0 && crossreduced(x, f, y, result)) return result;
+  // The cross-reduction needs its operands in lowest terms; fields set in another form are
+  // brought to it first.
+  if (x.den > 0 && f.den > 0 && y.den > 0 && crossreduced(normal(x), normal(f), normal(y), result)) return result;
   return x - f * y;
 }
 

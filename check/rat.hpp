@@ -74,10 +74,10 @@ inline Rat operator/(Rat a, Rat b) {
 // True when a is an integer held as n/1.
 inline bool integral(Rat a) { return a.den == 1; }
 
-// Sets x to x - f * y, the step of elimination, with the value that x - (f * y) gives.
-// Normalised operands with non-zero denominators are reduced across each other first (Knuth,
-// TAOCP 4.5.1), which needs fewer and smaller gcds than the two operators; anything else goes
-// through them.
+// Sets x to x - f * y, the step of elimination, with the value that x - (f * y) gives, normalised.
+// Operands with positive denominators are brought to lowest terms and reduced across each other
+// (Knuth, TAOCP 4.5.1), which needs fewer and smaller gcds than the two operators; operands with
+// a zero or negative denominator go through the operators.
 inline void submul(Rat& x, Rat f, Rat y) {
   std::int64_t product, difference;
   if (integral(x) && integral(f) && integral(y) && !__builtin_mul_overflow(f.num, y.num, &product) &&

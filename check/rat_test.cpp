@@ -117,6 +117,10 @@ TEST(Rat, SubmulGivesTheValueOfTheOperators) {
       {"x with a zero denominator", raw(1, 0), Rat(1), Rat(1), raw(1, 0)},
       {"f with a zero denominator", Rat(3), raw(1, 0), Rat(0), raw(0, 0)},
       {"y with a zero denominator", Rat(3), Rat(-2), raw(-1, 0), raw(-1, 0)},
+      {"x not in lowest terms", raw(2, 4), Rat(1), Rat(1, 3), Rat(1, 6)},
+      {"f not in lowest terms", Rat(1), raw(3, 9), Rat(1, 2), Rat(5, 6)},
+      {"y not in lowest terms", Rat(1, 2), Rat(1, 5), raw(5, 10), Rat(2, 5)},
+      {"an integer with a denominator", raw(6, 3), raw(4, 2), Rat(1), Rat(0)},
   };
   for (const auto& c : cases) {
     Rat x = c.x;

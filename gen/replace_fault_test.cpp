@@ -1,0 +1,265 @@
+// The file writer with its system calls made to fail or come back short (testsupport/faults).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "faults.hpp"
+#include "files.hpp"
+#include "replace.hpp"
+
+namespace gen {
+namespace {
+
+namespace fs = std::filesystem;
+using faults::Call;
+using faults::Fault;
+using files::names;
+using files::put;
+using files::scratch;
+using files::slurp;
+
+const std::string old = "the old file\n";
+
+// Distinct lines over several of the writer's buffers, so that a repeated or a lost stretch
+// shows.
+const std::string fresh = [] {
+  std::string text;
+  for (int i = 0; text.size() < 200'000; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}();
+
+std::string why(int error) { return std::strerror(error); }
+
+// The two ways of writing: the unnamed file through the default (so that a changed default
+// shows), and the dot-file.
+constexpr bool ways[] = {true, false};
+const char* wayname(bool unnamed) { return unnamed ? "unnamed" : "named"; }
+
+// Puts fresh at file under plan by the given way; during runs inside the fill, before any
+// byte is written. Returns the writer's answer; the log of its calls goes to log.
+std::string attempt(const fs::path& file, bool unnamed, std::vector<Fault> plan, std::vector<Call>* log = nullptr,
+                    const std::function<void()>& during = {}) {
+  const auto fill = [&](std::ostream& out) {
+    if (during) during();
+    out << fresh;
+  };
+  faults::start(std::move(plan));
+  const std::string error = unnamed ? replace(file.string(), fill) : replace(file.string(), fill, false);
+  std::vector<Call> calls = faults::stop();
+  if (log != nullptr) *log = std::move(calls);
+  return error;
+}
+
+bool tmpfile(const Call& c) { return c.fn == "openat" && (c.flags & O_TMPFILE) == O_TMPFILE; }
+bool exclusive(const Call& c) { return (c.fn == "openat" || c.fn == "open") && (c.flags & O_EXCL) != 0; }
+
+// The position of the first call from 'from' on that is accepted, or log.size().
+std::size_t find(const std::vector<Call>& log, const std::function<bool(const Call&)>& is, std::size_t from = 0) {
+  while (from < log.size() && !is(log[from])) ++from;
+  return from;
+}
+
+// ".data.txt." and six letters or digits.
+const std::regex dotname(R"(\.data\.txt\.[A-Za-z0-9]{6})");
+
+TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
+  // A clean run gives the calls the writer makes; then each of them in turn fails with EIO.
+  // Before the rename a failure must end the run with its error, the old file (or no file)
+  // byte for byte at the path and nothing beside it. After the rename only the directory's
+  // sync counts: its failure leaves the new file in place and is still an error; closing the
+  // directory cannot lose anything.
+  for (const bool unnamed : ways) {
+    for (const bool oldfile : {true, false}) {
+      const std::string what = std::string(wayname(unnamed)) + (oldfile ? ", over an old file" : ", new file");
+      const fs::path dir = scratch(std::string(wayname(unnamed)) + (oldfile ? "_old" : "_new"));
+      const fs::path file = dir / "data.txt";
+      const auto reset = [&] {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (oldfile) put(file, old);
+      };
+      reset();
+      std::vector<Call> clean;
+      ASSERT_EQ(attempt(file, unnamed, {}, &clean), "") << what;
+      const std::size_t rename = find(clean, [](const Call& c) { return c.fn == "renameat"; });
+      ASSERT_LT(rename, clean.size()) << what;
+      // The steps that must each be among the calls (the sweep can only fail what is there).
+      for (const auto& [step, is] : std::map<std::string, std::function<bool(const Call&)>>{
+               {"create", unnamed ? tmpfile : exclusive},
+               {"write", [](const Call& c) { return c.fn == "write"; }},
+               {"sync the file", [](const Call& c) { return c.fn == "fsync" && !c.dir; }},
+               {"close the file", [](const Call& c) { return c.fn == "close" && !c.dir; }},
+               {"sync the directory", [](const Call& c) { return c.fn == "fsync" && c.dir; }},
+               {"link", [&](const Call& c) { return !unnamed || c.fn == "linkat"; }},
+           })
+        EXPECT_LT(find(clean, is), clean.size()) << what << ": no call to " << step;
+
+      std::map<std::string, int> seen;  // calls of each function so far
+      for (std::size_t i = 0; i < clean.size(); ++i) {
+        const Call& c = clean[i];
+        const int nth = ++seen[c.fn];
+        const std::string step = what + ": call " + std::to_string(i) + ", " + c.fn + " " + c.path + " #" + std::to_string(nth);
+        reset();
+        const std::string error = attempt(file, unnamed, {{c.fn, nth, EIO}});
+        if (i > rename && !(c.fn == "fsync" && c.dir)) {
+          EXPECT_EQ(error, "") << step;
+        } else {
+          EXPECT_NE(error.find(why(EIO)), std::string::npos) << step << ": " << error;
+        }
+        if (i > rename) {
+          EXPECT_TRUE(slurp(file) == fresh) << step;
+        } else if (oldfile) {
+          EXPECT_EQ(slurp(file), old) << step;
+        }
+        EXPECT_EQ(names(dir), oldfile || i > rename ? std::set<std::string>{"data.txt"} : std::set<std::string>{}) << step;
+      }
+    }
+  }
+}
+
+TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {
+  // Writes that take only part of their bytes, or none, or are interrupted before taking any,
+  // are carried on from where they stopped; a write that takes nothing and reports no error
+  // ends the run instead of spinning.
+  const struct {
+    const char* what;
+    std::vector<Fault> plan;
+    int error;  // the run's error, 0 for none
+  } cases[] = {
+      {"first write short by all but 1,000 bytes", {{"write", 1, 0, 1000}}, 0},
+      {"every write at most 4,093 bytes", {{"write", 1, 0, 4093, 0}}, 0},
+      {"every write a single byte for a while", {{"write", 2, 0, 1, 3000}}, 0},
+      {"first write interrupted", {{"write", 1, EINTR}}, 0},
+      {"writes 2 to 4 interrupted, then one short", {{"write", 2, EINTR, 0, 3}, {"write", 6, 0, 777}}, 0},
+      {"a write takes nothing", {{"write", 2, 0, 0}}, EIO},
+  };
+  for (const bool unnamed : ways) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.what) + ", " + wayname(unnamed);
+      const fs::path dir = scratch(std::string(wayname(unnamed)));
+      const fs::path file = dir / "data.txt";
+      put(file, old);
+      const std::string error = attempt(file, unnamed, c.plan);
+      if (c.error == 0) {
+        EXPECT_EQ(error, "") << what;
+        EXPECT_TRUE(slurp(file) == fresh) << what << ": " << slurp(file).size() << " bytes";
+      } else {
+        EXPECT_NE(error.find(why(c.error)), std::string::npos) << what << ": " << error;
+        EXPECT_EQ(slurp(file), old) << what;
+      }
+      EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
+    }
+  }
+}
+
+TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
+  // The order that makes the replacement durable: every write, then the sync and close of the
+  // file written, then the rename, then the sync of the directory that holds it. The rename
+  // takes the temporary name (linked in just before, on the unnamed way) to the path's name.
+  for (const bool unnamed : ways) {
+    const fs::path file = scratch(wayname(unnamed)) / "data.txt";
+    put(file, old);
+    std::vector<Call> log;
+    ASSERT_EQ(attempt(file, unnamed, {}, &log), "") << wayname(unnamed);
+    const std::size_t first = find(log, [](const Call& c) { return c.fn == "write"; });
+    ASSERT_LT(first, log.size()) << wayname(unnamed);
+    const int fd = log[first].fd;
+    std::size_t last = first;
+    for (std::size_t i = first; i < log.size(); ++i)
+      if (log[i].fn == "write" && log[i].fd == fd) last = i;
+    const std::size_t sync = find(log, [&](const Call& c) { return c.fn == "fsync" && c.fd == fd; }, last);
+    const std::size_t close = find(log, [&](const Call& c) { return c.fn == "close" && c.fd == fd; }, sync);
+    const std::size_t rename = find(log, [](const Call& c) { return c.fn == "renameat"; }, close);
+    const std::size_t dirsync = find(log, [](const Call& c) { return c.fn == "fsync" && c.dir; }, rename);
+    EXPECT_LT(dirsync, log.size()) << wayname(unnamed) << ": write, fsync, close, rename, directory fsync out of order";
+    if (rename < log.size()) {
+      EXPECT_TRUE(std::regex_match(log[rename].path, dotname)) << log[rename].path;
+      EXPECT_EQ(log[rename].path2, "data.txt");
+      EXPECT_EQ(log[rename].result, 0);
+    }
+    EXPECT_TRUE(slurp(file) == fresh) << wayname(unnamed);
+  }
+}
+
+TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
+  // While the contents are written, the unnamed way leaves the folder as it was, and the named
+  // way adds exactly one ".data.txt.XXXXXX" (six letters or digits). The name that the unnamed
+  // file is linked in under has the same form.
+  for (const bool unnamed : ways) {
+    const fs::path dir = scratch(wayname(unnamed));
+    const fs::path file = dir / "data.txt";
+    put(file, old);
+    std::set<std::string> during;
+    std::vector<Call> log;
+    ASSERT_EQ(attempt(file, unnamed, {}, &log, [&] { during = names(dir); }), "") << wayname(unnamed);
+    if (unnamed) {
+      EXPECT_EQ(during, std::set<std::string>{"data.txt"});
+      const std::size_t link = find(log, [](const Call& c) { return c.fn == "linkat" && c.result == 0; });
+      ASSERT_LT(link, log.size());
+      EXPECT_TRUE(std::regex_match(log[link].path2, dotname)) << log[link].path2;
+    } else {
+      ASSERT_EQ(during.size(), 2u);
+      EXPECT_EQ(during.count("data.txt"), 1u);
+      for (const std::string& name : during) {
+        if (name != "data.txt") {
+          EXPECT_TRUE(std::regex_match(name, dotname)) << name;
+        }
+      }
+    }
+    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << wayname(unnamed);
+  }
+}
+
+TEST(ReplaceFaults, CreatingTheTemporaryFile) {
+  // A kernel or file system without unnamed files answers O_TMPFILE with EOPNOTSUPP, EISDIR or
+  // EINVAL: the dot-file is taken instead. Any other error is the run's. A taken dot-name is
+  // tried again under a fresh one; a full file system is its own error, not a taken name.
+  const auto once = [](int error) { return Fault{"openat", 1, error, 0, 1, tmpfile}; };
+  const auto named = [](int error, int times = 1) { return Fault{"openat", 1, error, 0, times, exclusive}; };
+  const struct {
+    const char* what;
+    bool unnamed;
+    std::vector<Fault> plan;
+    int error;    // the run's error, 0 for none
+    bool dotfile; // the file was made as a dot-file
+  } cases[] = {
+      {"no unnamed files: EOPNOTSUPP", true, {once(EOPNOTSUPP)}, 0, true},
+      {"no unnamed files: EISDIR", true, {once(EISDIR)}, 0, true},
+      {"no unnamed files: EINVAL", true, {once(EINVAL)}, 0, true},
+      {"unnamed file refused", true, {once(EACCES)}, EACCES, false},
+      {"no room for an unnamed file", true, {once(ENOSPC)}, ENOSPC, false},
+      {"no unnamed files, no room for a dot-file", true, {once(EOPNOTSUPP), named(ENOSPC)}, ENOSPC, true},
+      {"no room for a dot-file", false, {named(ENOSPC)}, ENOSPC, true},
+      {"no inode for a dot-file", false, {named(EDQUOT)}, EDQUOT, true},
+      {"three dot-names taken", false, {named(EEXIST, 3)}, 0, true},
+      {"every dot-name taken", false, {named(EEXIST, 0)}, EEXIST, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = scratch();
+    const fs::path file = dir / "data.txt";
+    put(file, old);
+    std::vector<Call> log;
+    const std::string error = attempt(file, c.unnamed, c.plan, &log);
+    if (c.error == 0) {
+      EXPECT_EQ(error, "") << c.what;
+      EXPECT_TRUE(slurp(file) == fresh) << c.what;
+    } else {
+      EXPECT_NE(error.find(why(c.error)), std::string::npos) << c.what << ": " << error;
+      EXPECT_EQ(slurp(file), old) << c.what;
+    }
+    EXPECT_EQ(find(log, exclusive) < log.size(), c.dotfile) << c.what;
+    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace gen

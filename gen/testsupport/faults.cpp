@@ -21,6 +21,7 @@ int __real_fchmod(int fd, mode_t mode);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 ssize_t __real_fgetxattr(int fd, const char* name, void* value, size_t size);
 int __real_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
+int __real_fremovexattr(int fd, const char* name);
 int __real_linkat(int olddir, const char* oldpath, int newdir, const char* newpath, int flags);
 int __real_renameat(int olddir, const char* oldpath, int newdir, const char* newpath);
 int __real_unlinkat(int dir, const char* path, int flags);
@@ -204,6 +205,11 @@ ssize_t __wrap_fgetxattr(int fd, const char* name, void* value, size_t size) {
 int __wrap_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
   if (!on()) return __real_fsetxattr(fd, name, value, size, flags);
   return pass(call("fsetxattr", fd, name, flags, size), [&] { return __real_fsetxattr(fd, name, value, size, flags); });
+}
+
+int __wrap_fremovexattr(int fd, const char* name) {
+  if (!on()) return __real_fremovexattr(fd, name);
+  return pass(call("fremovexattr", fd, name), [&] { return __real_fremovexattr(fd, name); });
 }
 
 int __wrap_linkat(int olddir, const char* oldpath, int newdir, const char* newpath, int flags) {

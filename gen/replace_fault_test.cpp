@@ -39,6 +39,15 @@ const std::string fresh = [] {
 
 std::string why(int error) { return std::strerror(error); }
 
+// Whether file holds exactly text; says how many bytes it holds when not, rather than them all.
+::testing::AssertionResult holds(const fs::path& file, const std::string& text) {
+  const std::string now = slurp(file);
+  if (now == text) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << file.filename() << " holds " << now.size() << " bytes"
+                                       << (now.size() == text.size() ? " that differ" : "") << ", not the "
+                                       << text.size() << " expected";
+}
+
 // The two ways of writing: the unnamed file through the default (so that a changed default
 // shows), and the dot-file.
 constexpr bool ways[] = {true, false};
@@ -53,7 +62,7 @@ std::string attempt(const fs::path& file, bool unnamed, std::vector<Fault> plan,
     out << fresh;
   };
   faults::start(std::move(plan));
-  const std::string error = unnamed ? replace(file.string(), fill) : replace(file.string(), fill, false);
+  const std::string error = (unnamed ? replace(file.string(), fill) : replace(file.string(), fill, false)).error;
   std::vector<Call> calls = faults::stop();
   if (log != nullptr) *log = std::move(calls);
   return error;
@@ -74,9 +83,11 @@ const std::regex dotname(R"(\.data\.txt\.[A-Za-z0-9]{6})");
 TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
   // A clean run gives the calls the writer makes; then each of them in turn fails with EIO.
   // Before the rename a failure must end the run with its error, the old file (or no file)
-  // byte for byte at the path and nothing beside it. After the rename only the directory's
-  // sync counts: its failure leaves the new file in place and is still an error; closing the
-  // directory cannot lose anything.
+  // byte for byte at the path and nothing beside it. Three kinds of call may fail without
+  // failing the run, which must then put the whole new file in place: closing a descriptor
+  // that was not written (nothing can be lost), linking the unnamed file in (there are other
+  // ways to give it its name), and anything after the rename but the directory's sync, whose
+  // failure leaves the new file in place and is still an error.
   for (const bool unnamed : ways) {
     for (const bool oldfile : {true, false}) {
       const std::string what = std::string(wayname(unnamed)) + (oldfile ? ", over an old file" : ", new file");
@@ -90,16 +101,19 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
       reset();
       std::vector<Call> clean;
       ASSERT_EQ(attempt(file, unnamed, {}, &clean), "") << what;
-      const std::size_t rename = find(clean, [](const Call& c) { return c.fn == "renameat"; });
+      const std::size_t write = find(clean, [](const Call& c) { return c.fn == "write"; });
+      ASSERT_LT(write, clean.size()) << what;
+      const int fd = clean[write].fd;
+      const std::size_t close = find(clean, [&](const Call& c) { return c.fn == "close" && c.fd == fd; }, write);
+      const std::size_t rename = find(clean, [](const Call& c) { return c.fn == "renameat"; }, close);
       ASSERT_LT(rename, clean.size()) << what;
       // The steps that must each be among the calls (the sweep can only fail what is there).
       for (const auto& [step, is] : std::map<std::string, std::function<bool(const Call&)>>{
                {"create", unnamed ? tmpfile : exclusive},
-               {"write", [](const Call& c) { return c.fn == "write"; }},
-               {"sync the file", [](const Call& c) { return c.fn == "fsync" && !c.dir; }},
-               {"close the file", [](const Call& c) { return c.fn == "close" && !c.dir; }},
+               {"sync the file", [&](const Call& c) { return c.fn == "fsync" && c.fd == fd; }},
                {"sync the directory", [](const Call& c) { return c.fn == "fsync" && c.dir; }},
                {"link", [&](const Call& c) { return !unnamed || c.fn == "linkat"; }},
+               {"set the mode", [&](const Call& c) { return !oldfile || (c.fn == "fchmod" && c.fd == fd); }},
            })
         EXPECT_LT(find(clean, is), clean.size()) << what << ": no call to " << step;
 
@@ -108,19 +122,22 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
         const Call& c = clean[i];
         const int nth = ++seen[c.fn];
         const std::string step = what + ": call " + std::to_string(i) + ", " + c.fn + " " + c.path + " #" + std::to_string(nth);
+        const bool late = i > rename && c.fn == "fsync" && c.dir;
+        const bool harmless = (i > rename && !late) || (c.fn == "close" && i != close) || (unnamed && c.fn == "linkat");
         reset();
         const std::string error = attempt(file, unnamed, {{c.fn, nth, EIO}});
-        if (i > rename && !(c.fn == "fsync" && c.dir)) {
+        if (harmless) {
           EXPECT_EQ(error, "") << step;
         } else {
           EXPECT_NE(error.find(why(EIO)), std::string::npos) << step << ": " << error;
         }
-        if (i > rename) {
-          EXPECT_TRUE(slurp(file) == fresh) << step;
+        if (harmless || late) {
+          EXPECT_TRUE(holds(file, fresh)) << step;
         } else if (oldfile) {
-          EXPECT_EQ(slurp(file), old) << step;
+          EXPECT_TRUE(holds(file, old)) << step;
         }
-        EXPECT_EQ(names(dir), oldfile || i > rename ? std::set<std::string>{"data.txt"} : std::set<std::string>{}) << step;
+        EXPECT_EQ(names(dir), oldfile || harmless || late ? std::set<std::string>{"data.txt"} : std::set<std::string>{})
+            << step;
       }
     }
   }
@@ -151,10 +168,10 @@ TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {
       const std::string error = attempt(file, unnamed, c.plan);
       if (c.error == 0) {
         EXPECT_EQ(error, "") << what;
-        EXPECT_TRUE(slurp(file) == fresh) << what << ": " << slurp(file).size() << " bytes";
+        EXPECT_TRUE(holds(file, fresh)) << what;
       } else {
         EXPECT_NE(error.find(why(c.error)), std::string::npos) << what << ": " << error;
-        EXPECT_EQ(slurp(file), old) << what;
+        EXPECT_TRUE(holds(file, old)) << what;
       }
       EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
     }
@@ -186,7 +203,7 @@ TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
       EXPECT_EQ(log[rename].path2, "data.txt");
       EXPECT_EQ(log[rename].result, 0);
     }
-    EXPECT_TRUE(slurp(file) == fresh) << wayname(unnamed);
+    EXPECT_TRUE(holds(file, fresh)) << wayname(unnamed);
   }
 }
 
@@ -222,7 +239,8 @@ TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
 TEST(ReplaceFaults, CreatingTheTemporaryFile) {
   // A kernel or file system without unnamed files answers O_TMPFILE with EOPNOTSUPP, EISDIR or
   // EINVAL: the dot-file is taken instead. Any other error is the run's. A taken dot-name is
-  // tried again under a fresh one; a full file system is its own error, not a taken name.
+  // tried again under a fresh one; a full file system is its own error, not a taken name. An
+  // unnamed file that no way can link in is written again as a dot-file.
   const auto once = [](int error) { return Fault{"openat", 1, error, 0, 1, tmpfile}; };
   const auto named = [](int error, int times = 1) { return Fault{"openat", 1, error, 0, times, exclusive}; };
   const struct {
@@ -241,6 +259,8 @@ TEST(ReplaceFaults, CreatingTheTemporaryFile) {
       {"no room for a dot-file", false, {named(ENOSPC)}, ENOSPC, true},
       {"no inode for a dot-file", false, {named(EDQUOT)}, EDQUOT, true},
       {"three dot-names taken", false, {named(EEXIST, 3)}, 0, true},
+      {"three names taken for the unnamed file", true, {{"linkat", 1, EEXIST, 0, 3}}, 0, false},
+      {"unnamed file cannot be linked in", true, {{"linkat", 1, ENOENT, 0, 0}}, 0, true},
       {"every dot-name taken", false, {named(EEXIST, 0)}, EEXIST, true},
   };
   for (const auto& c : cases) {
@@ -251,10 +271,10 @@ TEST(ReplaceFaults, CreatingTheTemporaryFile) {
     const std::string error = attempt(file, c.unnamed, c.plan, &log);
     if (c.error == 0) {
       EXPECT_EQ(error, "") << c.what;
-      EXPECT_TRUE(slurp(file) == fresh) << c.what;
+      EXPECT_TRUE(holds(file, fresh)) << c.what;
     } else {
       EXPECT_NE(error.find(why(c.error)), std::string::npos) << c.what << ": " << error;
-      EXPECT_EQ(slurp(file), old) << c.what;
+      EXPECT_TRUE(holds(file, old)) << c.what;
     }
     EXPECT_EQ(find(log, exclusive) < log.size(), c.dotfile) << c.what;
     EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << c.what;

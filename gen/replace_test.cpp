@@ -107,7 +107,7 @@ TEST(Replace, FollowsAsManyLinksAsTheKernel) {
         fs::create_symlink(next, dir / ("link" + std::to_string(i)));
         all.insert("link" + std::to_string(i));
       }
-      const std::string error = replace((dir / "link1").string(), [](std::ostream& out) { out << "new\n"; }, unnamed);
+      const std::string error = replace((dir / "link1").string(), [](std::ostream& out) { out << "new\n"; }, unnamed).error;
       EXPECT_EQ(error, c.ok ? "" : "Too many levels of symbolic links") << what;
       EXPECT_EQ(slurp(dir / "data.txt"), c.ok ? "new\n" : "old\n") << what;
       for (int i = 1; i <= c.hops; ++i) EXPECT_TRUE(fs::is_symlink(dir / ("link" + std::to_string(i)))) << what << ", link " << i;
@@ -138,7 +138,7 @@ TEST(Replace, ModeOfTheNewFile) {
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0) << what.str();
       }
       ::umask(c.umask);
-      const std::string error = replace(file.string(), [](std::ostream& out) { out << "new\n"; }, unnamed);
+      const std::string error = replace(file.string(), [](std::ostream& out) { out << "new\n"; }, unnamed).error;
       ::umask(0);
       EXPECT_EQ(error, "") << what.str();
       EXPECT_EQ(modeof(file), c.mode) << what.str();
@@ -172,7 +172,7 @@ TEST(Replace, FileDirectlyUnderTheRoot) {
     if (!names("/").empty()) ::_exit(3);
     for (const bool unnamed : {true, false}) {
       files::put("/data.txt", "old\n");
-      const std::string error = replace("/data.txt", [](std::ostream& out) { out << "new\n"; }, unnamed);
+      const std::string error = replace("/data.txt", [](std::ostream& out) { out << "new\n"; }, unnamed).error;
       std::set<std::string> expected = {"data.txt"};
       say(std::string(unnamed ? "unnamed: " : "named: ") + (error.empty() ? "" : error + ", ") + slurp("/data.txt") +
           (names("/") == expected ? "" : "and more files\n"));

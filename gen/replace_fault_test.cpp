@@ -210,7 +210,8 @@ TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
 TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
   // While the contents are written, the unnamed way leaves the folder as it was, and the named
   // way adds exactly one ".data.txt.XXXXXX" (six letters or digits). The name that the unnamed
-  // file is linked in under has the same form.
+  // file is linked in under has the same form. Either is created readable by its owner only,
+  // whatever the umask, until it has taken over the old file's owner and mode.
   for (const bool unnamed : ways) {
     const fs::path dir = scratch(wayname(unnamed));
     const fs::path file = dir / "data.txt";
@@ -218,6 +219,9 @@ TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
     std::set<std::string> during;
     std::vector<Call> log;
     ASSERT_EQ(attempt(file, unnamed, {}, &log, [&] { during = names(dir); }), "") << wayname(unnamed);
+    const std::size_t create = find(log, unnamed ? tmpfile : exclusive);
+    ASSERT_LT(create, log.size()) << wayname(unnamed);
+    EXPECT_EQ(log[create].size, 0600u) << wayname(unnamed);
     if (unnamed) {
       EXPECT_EQ(during, std::set<std::string>{"data.txt"});
       const std::size_t link = find(log, [](const Call& c) { return c.fn == "linkat" && c.result == 0; });

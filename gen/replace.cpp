@@ -342,7 +342,8 @@ Attempt attempt(const Place& place, const Rules& old, const std::function<void(s
   Fd file;
   std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
       std::chrono::steady_clock::now().time_since_epoch().count() ^ ::getpid()));
-  // Private until it has the old file's owner and mode; a new file's mode is the umask's.
+  // Private until it is written and given the old file's owner and mode; a new file's mode is
+  // the umask's.
   const mode_t mode = old.exists ? 0600 : 0666;
 
 #ifdef O_TMPFILE
@@ -359,8 +360,6 @@ Attempt attempt(const Place& place, const Rules& old, const std::function<void(s
     file.reset(createnamed(dir, place.base, mode, name, random));
     if (file.get() < 0) return {reason(errno)};
   }
-  if (std::string error = takeover(file.get(), old); !error.empty()) return {error};
-
   {
     Sink sink(file.get(), held);
     std::ostream out(&sink);
@@ -369,6 +368,8 @@ Attempt attempt(const Place& place, const Rules& old, const std::function<void(s
     if (sink.error() != 0) return {reason(sink.error())};
     if (!out) return {"write failed"};
   }
+  // After the writes, which clear the set-ID bits of a file written without CAP_FSETID.
+  if (std::string error = takeover(file.get(), old); !error.empty()) return {error};
   if (::fsync(file.get()) != 0) return {reason(errno)};
   if (unnamed && linkunnamed(file.get(), dir, place.base, name, random) != 0) return {{}, true};
   if (::close(file.release()) != 0) return {reason(errno)};

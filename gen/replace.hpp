@@ -43,9 +43,10 @@ inline constexpr char untrustedlink[] = "link not trusted: another user's symbol
 //
 // The new file takes the old one's owner and group where this process may set them (else they
 // are the caller's), its permission bits (set-user-ID only with the owner kept, set-group-ID only
-// with owner and group kept) and its access ACL; it gets them before it is given a name. A new
-// file is created 0666 less the umask. The directory is never created; an existing directory or
-// other file that is not a regular one at the end of the path is refused.
+// with owner and group kept) and its access ACL. Until it is written it is private (0600, the
+// caller's); it gets them before it is renamed over path. A new file is created 0666 less the
+// umask. The directory is never created; an existing directory or other file that is not a
+// regular one at the end of the path is refused.
 //
 // On failure the temporary file is gone and path is as it was, unless only the final sync of the
 // directory failed, which leaves the new file in place but not known to be durable.

@@ -1,29 +1,52 @@
 #include "replace.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
+#include "child.hpp"
 #include "files.hpp"
 
 namespace gen {
 namespace {
 
 namespace fs = std::filesystem;
+using child::become;
+using child::forked;
+using child::nobody;
+using child::nogroup;
 using files::names;
+using files::put;
 using files::scratch;
 using files::slurp;
+
+// A fill that writes text.
+std::function<void(std::ostream&)> writes(const std::string& text) {
+  return [text](std::ostream& out) { out << text; };
+}
 
 mode_t modeof(const fs::path& path) {
   struct stat st;
@@ -85,62 +108,228 @@ TEST(Replace, EitherWayPutsTheWholeFileOrNothing) {
   }
 }
 
-TEST(Replace, FollowsAsManyLinksAsTheKernel) {
-  // Chains of 39, 40 and 41 relative links to a file, and a loop of two. Up to 40 links the
-  // file at the end is replaced, as the kernel would open it; past that, and for the loop, the
-  // run is refused. Either way every link stays a link and nothing is left beside them.
+TEST(Replace, FollowsOnlyLinksTheKernelWouldFollow) {
+  // Scenario: a private file of root's in a folder only root may enter, and a folder "shared"
+  // holding a link to it. The link is followed where the kernel's protected-link rule allows:
+  // it is root's own, or it belongs to the folder's owner, or the folder is not both
+  // world-writable and sticky. A link that nobody planted in root's sticky world-writable folder
+  // is refused, also as the second link of a chain, and nothing is written anywhere.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as another user";
   const struct {
     const char* what;
-    int hops;   // links in the chain
-    bool loop;  // the last link names the first instead of the file
-    bool ok;
-  } cases[] = {{"39 links", 39, false, true}, {"40 links", 40, false, true}, {"41 links", 41, false, false},
-               {"a loop of two", 2, true, false}};
+    mode_t mode;       // of the folder holding the link
+    bool nobodysdir;   // that folder belongs to nobody, else to root
+    bool nobodyslink;  // the link was made by nobody, else by root
+    bool chained;      // the data path is a link of root's to the shared link
+    bool followed;
+  } cases[] = {
+      {"planted", 01777, false, true, false, false},
+      {"planted_second_link", 01777, false, true, true, false},
+      {"own", 01777, false, false, false, true},
+      {"directory_owners", 01777, true, true, false, true},
+      {"not_sticky", 0777, false, true, false, true},
+      {"not_world_writable", 01775, false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = scratch(c.what);
+    const fs::path victim = dir / "private" / "secret";
+    fs::create_directories(victim.parent_path());
+    ASSERT_EQ(::chmod(victim.parent_path().c_str(), 0700), 0);
+    put(victim, "secret\n");
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), c.nobodysdir ? nobody : 0, nogroup), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0);
+    const int made = forked([&] {
+      if (::chdir(shared.c_str()) != 0) return 2;
+      if (c.nobodyslink && !become(nobody, nogroup)) return 3;
+      return ::symlink(victim.c_str(), "link") == 0 ? 0 : 4;
+    });
+    if (made != 0) GTEST_SKIP() << c.what << ": cannot make a link as user " << nobody << " (status " << made << ")";
+    fs::path path = shared / "link";
+    if (c.chained) {
+      fs::create_directories(dir / "entry");
+      fs::create_symlink("../shared/link", dir / "entry" / "data");
+      path = dir / "entry" / "data";
+    }
+
+    const Replaced replaced = replace(path.string(), writes("new\n"));
+    if (c.followed) {
+      EXPECT_EQ(replaced.error, "") << c.what;
+      EXPECT_EQ(slurp(victim), "new\n") << c.what;
+    } else {
+      EXPECT_EQ(replaced.error, untrustedlink) << c.what;
+      EXPECT_EQ(replaced.target, c.chained ? (dir / "entry" / "../shared/link").string() : "") << c.what;
+      EXPECT_EQ(slurp(victim), "secret\n") << c.what;
+    }
+    EXPECT_TRUE(fs::is_symlink(shared / "link")) << c.what;
+    EXPECT_EQ(names(victim.parent_path()), std::set<std::string>{"secret"}) << c.what;
+    EXPECT_EQ(names(shared), std::set<std::string>{"link"}) << c.what;
+  }
+}
+
+TEST(Replace, FollowsChainsOfUpTo40Links) {
+  // Scenarios: chains l0 -> l1 -> ... -> data.txt in one folder. 39 and 40 links are followed,
+  // 41 are too many (the kernel's own limit), and every link stays a link; so does a loop of
+  // two, l1 leading back to l0. Links of 3,500 characters that wander into a folder and back
+  // make a joined path beyond PATH_MAX, which still works since each link is read where it lies.
+  std::string wander;
+  for (int i = 0; i < 700; ++i) wander += "x/../";
+  const struct {
+    int links;
+    bool longlinks;
+    bool loop;
+  } cases[] = {{2, true, false}, {39, false, false}, {40, false, false}, {41, false, false}, {2, false, true}};
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.links) + (c.longlinks ? " long links" : " links") + (c.loop ? " in a loop" : "");
+    const fs::path dir = scratch(std::to_string(c.links) + (c.longlinks ? "_long" : "") + (c.loop ? "_loop" : ""));
+    fs::create_directories(dir / "x");
+    put(dir / "data.txt", "old\n");
+    for (int i = 0; i < c.links; ++i) {
+      const std::string next = i + 1 < c.links ? "l" + std::to_string(i + 1) : c.loop ? "l0" : "data.txt";
+      fs::create_symlink((c.longlinks ? wander : "") + next, dir / ("l" + std::to_string(i)));
+    }
+    const Replaced replaced = replace((dir / "l0").string(), writes("new\n"));
+    const bool fits = c.links <= 40 && !c.loop;
+    EXPECT_EQ(replaced.error, fits ? "" : std::system_category().message(ELOOP)) << what;
+    if (!fits) {
+      // Where the 40th link led.
+      EXPECT_EQ(replaced.target, (dir / ("l" + std::to_string(40 % c.links))).string()) << what;
+    }
+    EXPECT_EQ(slurp(dir / "data.txt"), fits ? "new\n" : "old\n") << what;
+    for (int i = 0; i < c.links; ++i) EXPECT_TRUE(fs::is_symlink(dir / ("l" + std::to_string(i)))) << what << ", l" << i;
+    EXPECT_EQ(names(dir).size(), static_cast<std::size_t>(c.links) + 2) << what;
+  }
+}
+
+// An access ACL as the kernel stores it in system.posix_acl_*: a version, then entries of tag,
+// permissions and id, sorted by tag and id.
+std::string aclblob(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string blob;
+  const auto le = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) blob += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  le(2, 4);
+  for (const auto& [tag, perm, id] : entries) {
+    le(tag, 2);
+    le(perm, 2);
+    le(id, 4);
+  }
+  return blob;
+}
+
+constexpr std::uint32_t anyid = 0xffffffff;
+enum : std::uint32_t { userobj = 0x01, user = 0x02, groupobj = 0x04, mask = 0x10, other = 0x20 };
+
+// The access ACL of a file, empty when it has none.
+std::string aclof(const fs::path& path) {
+  std::string blob(4096, '\0');
+  const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", blob.data(), blob.size());
+  return n < 0 ? std::string() : blob.substr(0, static_cast<std::size_t>(n));
+}
+
+TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
+  // Scenarios, each by both ways, run as root or as nobody in a folder of nobody's: the new file
+  // has the old one's owner and group where the run may set them, else the runner's; its
+  // permission bits, set-user-ID and set-group-ID only where owner (and group) stayed; and its
+  // access ACL, also none where the folder's default ACL would give one. While it is written the
+  // dot-file is the runner's, and no one else's to read.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own files as another user";
+  const std::string acl = aclblob({{userobj, 6, anyid}, {user, 6, nobody}, {groupobj, 4, anyid}, {mask, 6, anyid}, {other, 0, anyid}});
+  const std::string dflt = aclblob({{userobj, 7, anyid}, {user, 7, nobody}, {groupobj, 5, anyid}, {mask, 7, anyid}, {other, 5, anyid}});
+  const struct {
+    const char* what;
+    bool asnobody;  // the run is nobody's, in a folder of nobody's
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    const std::string* access;  // ACL of the old file
+    const std::string* fordir;  // default ACL of the folder
+    uid_t wantuid;
+    gid_t wantgid;
+    mode_t wantmode;
+  } cases[] = {
+      {"others_private_file", false, nobody, nogroup, 0600, nullptr, nullptr, nobody, nogroup, 0600},
+      {"others_set_ids", false, nobody, 0, 06755, nullptr, nullptr, nobody, 0, 06755},
+      {"own_set_ids_and_sticky", false, 0, 0, 07755, nullptr, nullptr, 0, 0, 07755},
+      {"access_acl", false, 0, 0, 0640, &acl, nullptr, 0, 0, 0660},
+      {"default_acl_folder", false, 0, 0, 0640, nullptr, &dflt, 0, 0, 0640},
+      {"roots_set_ids_as_nobody", true, 0, 0, 06755, nullptr, nullptr, nobody, nogroup, 0755},
+      {"own_set_group_id_as_nobody", true, nobody, nogroup, 02750, nullptr, nullptr, nobody, nogroup, 02750},
+      {"foreign_group_as_nobody", true, nobody, 0, 06755, nullptr, nullptr, nobody, nogroup, 04755},
+  };
   for (const bool unnamed : {true, false}) {
     for (const auto& c : cases) {
       const std::string what = std::string(c.what) + (unnamed ? ", unnamed" : ", dot-file");
-      const fs::path dir = scratch(std::to_string(c.hops) + (c.loop ? "_loop" : "") + (unnamed ? "_unnamed" : "_named"));
-      files::put(dir / "data.txt", "old\n");
-      std::set<std::string> all = {"data.txt"};
-      for (int i = 1; i <= c.hops; ++i) {
-        const std::string next = i < c.hops ? "link" + std::to_string(i + 1) : c.loop ? "link1" : "data.txt";
-        fs::create_symlink(next, dir / ("link" + std::to_string(i)));
-        all.insert("link" + std::to_string(i));
+      const fs::path dir = scratch(std::string(c.what) + (unnamed ? "_unnamed" : "_named"));
+      const fs::path file = dir / "data.txt";
+      if (c.asnobody) {
+        ASSERT_EQ(::chown(dir.c_str(), nobody, nogroup), 0) << what;
       }
-      const std::string error = replace((dir / "link1").string(), [](std::ostream& out) { out << "new\n"; }, unnamed).error;
-      EXPECT_EQ(error, c.ok ? "" : "Too many levels of symbolic links") << what;
-      EXPECT_EQ(slurp(dir / "data.txt"), c.ok ? "new\n" : "old\n") << what;
-      for (int i = 1; i <= c.hops; ++i) EXPECT_TRUE(fs::is_symlink(dir / ("link" + std::to_string(i)))) << what << ", link " << i;
-      EXPECT_EQ(names(dir), all) << what;
+      put(file, "old\n");
+      ASSERT_EQ(::chown(file.c_str(), c.uid, c.gid), 0) << what;
+      ASSERT_EQ(::chmod(file.c_str(), c.mode), 0) << what;
+      if (c.access && ::setxattr(file.c_str(), "system.posix_acl_access", c.access->data(), c.access->size(), 0) != 0)
+        GTEST_SKIP() << "the file system takes no ACL: " << std::strerror(errno);
+      if (c.fordir && ::setxattr(dir.c_str(), "system.posix_acl_default", c.fordir->data(), c.fordir->size(), 0) != 0)
+        GTEST_SKIP() << "the file system takes no default ACL: " << std::strerror(errno);
+      const std::string oldacl = aclof(file);
+      struct stat before;
+      ASSERT_EQ(::stat(file.c_str(), &before), 0);
+      ASSERT_EQ(before.st_mode & 07777, c.access ? c.wantmode : c.mode) << what;
+
+      // Status 0: replaced; 1: an error; 2: the dot-file was not private while written; 3: no user.
+      const int raw = forked([&] {
+        if (::chdir(dir.c_str()) != 0) return 1;
+        if (c.asnobody && !become(nobody, nogroup)) return 3;
+        bool seen = unnamed;
+        const Replaced replaced = replace(
+            "data.txt",
+            [&](std::ostream& out) {
+              out << "new\n";
+              for (const std::string& name : names(".")) {
+                struct stat st;
+                if (name == "data.txt" || ::lstat(name.c_str(), &st) != 0) continue;
+                // With an ACL the group bits are its mask: none, so no named entry grants anything.
+                seen = st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0600;
+              }
+            },
+            unnamed);
+        if (!replaced.error.empty()) std::fprintf(stderr, "%s\n", replaced.error.c_str());
+        return !replaced.error.empty() ? 1 : seen ? 0 : 2;
+      });
+      if (raw == 3 << 8) GTEST_SKIP() << "cannot run as user " << nobody;
+      EXPECT_EQ(raw, 0) << what;
+      struct stat st;
+      ASSERT_EQ(::stat(file.c_str(), &st), 0) << what;
+      EXPECT_EQ(slurp(file), "new\n") << what;
+      EXPECT_EQ(st.st_uid, c.wantuid) << what;
+      EXPECT_EQ(st.st_gid, c.wantgid) << what;
+      EXPECT_EQ(st.st_mode & 07777, c.wantmode) << what;
+      EXPECT_EQ(aclof(file), oldacl) << what;
+      EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
     }
   }
 }
 
-TEST(Replace, ModeOfTheNewFile) {
+TEST(Replace, NewFileTakesTheUmask) {
   // A first file gets 0666 less the umask, under umasks other than the suite's own 022, where
-  // 0644 would agree. A file replaced keeps its set-user-ID, set-group-ID and sticky bits
-  // along with its permission bits when, as here, its owner is kept.
+  // 0644 would agree.
   const struct {
     mode_t umask;
-    bool old;     // a file of mode stands at the path
-    mode_t mode;  // of the old file; then the mode expected
-  } cases[] = {{0, false, 0666},    {077, false, 0600},   {027, false, 0640},  {022, true, 04755},
-               {022, true, 02750},  {022, true, 01644},   {077, true, 07777},  {0, true, 06711}};
+    mode_t mode;
+  } cases[] = {{0, 0666}, {077, 0600}, {027, 0640}};
   const mode_t suite = ::umask(0);
   for (const bool unnamed : {true, false}) {
     for (const auto& c : cases) {
       std::ostringstream what;
-      what << std::oct << "umask " << c.umask << (c.old ? ", old file " : ", new file ") << c.mode
-           << (unnamed ? ", unnamed" : ", dot-file");
+      what << "umask " << std::oct << c.umask << (unnamed ? ", unnamed" : ", dot-file");
       const fs::path file = scratch(unnamed ? "unnamed" : "named") / "data.txt";
-      if (c.old) {
-        files::put(file, "old\n");
-        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0) << what.str();
-      }
       ::umask(c.umask);
-      const std::string error = replace(file.string(), [](std::ostream& out) { out << "new\n"; }, unnamed).error;
+      const Replaced replaced = replace(file.string(), writes("new\n"), unnamed);
       ::umask(0);
-      EXPECT_EQ(error, "") << what.str();
+      EXPECT_EQ(replaced.error, "") << what.str();
       EXPECT_EQ(modeof(file), c.mode) << what.str();
       EXPECT_EQ(slurp(file), "new\n") << what.str();
     }
@@ -150,46 +339,192 @@ TEST(Replace, ModeOfTheNewFile) {
 
 TEST(Replace, FileDirectlyUnderTheRoot) {
   // "/data.txt", in a child with a mount namespace of its own whose root is a fresh tmpfs inside
-  // this test's folder: the directory of the file is "/" itself. Nothing outside the folder is
-  // touched; where the namespace or the mount is refused, the test is skipped.
+  // this test's folder: the directory of the file is "/" itself, by both ways. Nothing outside
+  // the folder is touched; where the namespace or the mount is refused, the test is skipped.
   const fs::path root = scratch("root");
-  int pipefd[2];
-  ASSERT_EQ(::pipe(pipefd), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(pipefd[0]);
-    const auto say = [&](const std::string& text) {
-      if (::write(pipefd[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(2);
-    };
+  // Status 0: replaced both ways; 1: an error; 2: a wrong file, or a file left beside it; 3: the
+  // root is not the empty tmpfs; 30: no mount namespace here.
+  const int raw = forked([&] {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("regen", root.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0 || ::chroot(root.c_str()) != 0 ||
-        ::chdir("/") != 0) {
-      say(std::string("skip: ") + std::strerror(errno));
-      ::_exit(0);
-    }
-    // Only an empty root is this test's own tmpfs.
-    if (!names("/").empty()) ::_exit(3);
+        ::chdir("/") != 0)
+      return 30;
+    if (!names("/").empty()) return 3;
     for (const bool unnamed : {true, false}) {
-      files::put("/data.txt", "old\n");
-      const std::string error = replace("/data.txt", [](std::ostream& out) { out << "new\n"; }, unnamed).error;
-      std::set<std::string> expected = {"data.txt"};
-      say(std::string(unnamed ? "unnamed: " : "named: ") + (error.empty() ? "" : error + ", ") + slurp("/data.txt") +
-          (names("/") == expected ? "" : "and more files\n"));
+      put("/data.txt", "old\n");
+      const Replaced replaced = replace("/data.txt", writes("new\n"), unnamed);
+      if (!replaced.error.empty()) {
+        std::fprintf(stderr, "%s\n", replaced.error.c_str());
+        return 1;
+      }
+      if (slurp("/data.txt") != "new\n" || names("/") != std::set<std::string>{"data.txt"}) return 2;
     }
-    ::_exit(0);
-  }
-  ::close(pipefd[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(pipefd[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  if (text.rfind("skip: ", 0) == 0) GTEST_SKIP() << "no mount namespace of its own: " << text.substr(6);
-  EXPECT_EQ(text, "unnamed: new\nnamed: new\n");
+    return 0;
+  });
+  if (raw == 30 << 8) GTEST_SKIP() << "cannot make a mount namespace with a tmpfs root here";
+  EXPECT_EQ(raw, 0);
   EXPECT_EQ(names(root), std::set<std::string>{});
+}
+
+TEST(Replace, WorksWithoutProc) {
+  // Scenario: in a child with a private mount namespace, an empty tmpfs hides /proc. The unnamed
+  // file is linked in through its descriptor, and the file written once. Where the kernel also
+  // refuses that (a caller whose credentials changed since the file was opened and who lacks
+  // CAP_DAC_READ_SEARCH: the fill drops that capability), the run still succeeds by the
+  // dot-file. With /proc there, the dropped capability leaves the /proc way, again one write.
+  const struct {
+    const char* what;
+    bool hidden;   // /proc is hidden
+    bool dropcap;  // the first fill drops CAP_DAC_READ_SEARCH
+    bool unnamed;
+    int fills;  // calls of fill expected; 0: not checked
+  } cases[] = {
+      {"descriptor", true, false, true, 1},
+      {"neither_way", true, true, true, 0},
+      {"dot_file", true, false, false, 1},
+      {"proc", false, true, true, 1},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = scratch(c.what);
+    const fs::path file = dir / "data.txt";
+    put(file, "old\n");
+    // Status 0 + fills: replaced; 20: an error; 30: /proc could not be hidden; 31: capability kept.
+    const int raw = forked([&] {
+      if (c.hidden && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                       ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0))
+        return 30;
+      if (c.hidden && ::access("/proc/self", F_OK) == 0) return 30;
+      int fills = 0;
+      bool dropped = !c.dropcap;
+      const Replaced replaced = replace(
+          file.string(),
+          [&](std::ostream& out) {
+            ++fills;
+            out << "new\n";
+            if (dropped) return;
+            __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2] = {};
+            if (::syscall(SYS_capget, &header, data) != 0) return;
+            data[CAP_DAC_READ_SEARCH / 32].effective &= ~(1u << (CAP_DAC_READ_SEARCH % 32));
+            dropped = ::syscall(SYS_capset, &header, data) == 0;
+          },
+          c.unnamed);
+      if (!dropped) return 31;
+      if (!replaced.error.empty()) std::fprintf(stderr, "%s\n", replaced.error.c_str());
+      return replaced.error.empty() ? fills : 20;
+    });
+    ASSERT_TRUE(WIFEXITED(raw)) << c.what;
+    if (WEXITSTATUS(raw) == 30) GTEST_SKIP() << "cannot hide /proc in a private mount namespace here";
+    if (WEXITSTATUS(raw) == 31) GTEST_SKIP() << "cannot drop CAP_DAC_READ_SEARCH here";
+    EXPECT_NE(WEXITSTATUS(raw), 20) << c.what;
+    if (c.fills != 0) {
+      EXPECT_EQ(WEXITSTATUS(raw), c.fills) << c.what;
+    }
+    EXPECT_EQ(slurp(file), "new\n") << c.what;
+    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << c.what;
+  }
+}
+
+TEST(Replace, SignalLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
+  // Scenarios, by both ways: SIGINT, SIGTERM, SIGHUP or SIGQUIT reaches a child that replaces a
+  // file with 4 MiB written in 64 pieces over some 130 ms. Raised by the fill itself (before the
+  // first piece, half way, after the last), the signal ends the child and the old file stays;
+  // ignored, it lets the run finish; caught, it stops the run, and the handler runs once
+  // replace has returned. Sent from outside at moments spread over a run, it ends the child or comes after
+  // the file is in place. Never is a dot-file left, never is the file part of either.
+  const std::string piece(1 << 16, 'n');
+  const std::string oldtext = "old\n";
+  std::string newtext;
+  for (int i = 0; i < 64; ++i) newtext += piece;
+  constexpr int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  enum Disposition { dflt, ignored, handled };
+  static volatile sig_atomic_t caught = 0;
+
+  // The child: no core dump, the four signals at their default, then the replacement. raiseat:
+  // the piece before which the fill raises sig itself, -1 for none. Exits 0 when replaced, 1 on
+  // an error, 2 on an error that left the handler's signal until replace had returned.
+  const auto work = [&](const fs::path& file, bool unnamed, int sig, Disposition disposition, int raiseat) {
+    ::prctl(PR_SET_DUMPABLE, 0);
+    const rlimit none = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    for (const int s : signals) ::signal(s, SIG_DFL);
+    if (disposition == ignored) ::signal(sig, SIG_IGN);
+    if (disposition == handled) ::signal(sig, [](int) { caught = 1; });
+    sigset_t set;
+    sigemptyset(&set);
+    ::sigprocmask(SIG_SETMASK, &set, nullptr);
+    bool early = false;
+    const Replaced replaced = replace(
+        file.string(),
+        [&](std::ostream& out) {
+          for (int i = 0; i <= 64; ++i) {
+            if (i == raiseat) {
+              ::kill(::getpid(), sig);
+              early = early || caught;
+            }
+            if (i == 64) break;
+            out << piece;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+        },
+        unnamed);
+    if (replaced.error.empty()) return 0;
+    return early || !caught ? 1 : 2;
+  };
+
+  for (const bool unnamed : {true, false}) {
+    const std::string way = unnamed ? "unnamed" : "dot-file";
+    const fs::path dir = scratch(way);
+    const fs::path file = dir / "data.txt";
+    const auto check = [&](const std::string& what) {
+      const std::string now = slurp(file);
+      EXPECT_TRUE(now == oldtext || now == newtext) << what << ": " << now.size() << " bytes";
+      EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
+    };
+
+    put(file, oldtext);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(forked([&] { return work(file, unnamed, SIGINT, dflt, -1); }), 0) << way;
+    const auto whole = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(slurp(file), newtext) << way;
+
+    for (const int sig : signals) {
+      for (const int raiseat : {0, 32, 64}) {
+        const std::string what = way + ", " + strsignal(sig) + " raised before piece " + std::to_string(raiseat);
+        put(file, oldtext);
+        const int raw = forked([&] { return work(file, unnamed, sig, dflt, raiseat); });
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << what << ": status " << raw;
+        EXPECT_EQ(slurp(file), oldtext) << what;
+        check(what);
+      }
+    }
+    const struct {
+      Disposition disposition;
+      int raw;
+      const std::string* text;
+      const char* what;
+    } others[] = {{ignored, 0, &newtext, "ignored"}, {handled, 2 << 8, &oldtext, "caught"}};
+    for (const auto& o : others) {
+      const std::string what = way + ", " + o.what + " SIGHUP raised half way";
+      put(file, oldtext);
+      EXPECT_EQ(forked([&] { return work(file, unnamed, SIGHUP, o.disposition, 32); }), o.raw) << what;
+      EXPECT_EQ(slurp(file), *o.text) << what;
+      check(what);
+    }
+    for (int tenth = 0; tenth <= 12; ++tenth) {
+      const int sig = signals[tenth % 4];
+      const std::string what = way + ", " + strsignal(sig) + " sent at " + std::to_string(tenth) + "/10 of a run";
+      put(file, oldtext);
+      const pid_t pid = ::fork();
+      if (pid == 0) ::_exit(work(file, unnamed, sig, dflt, -1));
+      std::this_thread::sleep_for(whole * tenth / 10);
+      ::kill(pid, sig);
+      int raw = 0;
+      ::waitpid(pid, &raw, 0);
+      EXPECT_TRUE((WIFSIGNALED(raw) && WTERMSIG(raw) == sig) || raw == 0) << what << ": status " << raw;
+      check(what);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// For the tests: work done in a child process, so that what it changes (user, signals, mounts)
+// ends with it.
+
+#include <grp.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace gen::child {
+
+// The user and group the tests take where a run must not be root's: nobody and nogroup.
+inline constexpr uid_t nobody = 65534;
+inline constexpr gid_t nogroup = 65534;
+
+// Runs work in a forked child, which exits with what work returns. Returns the raw wait status.
+inline int forked(const std::function<int()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(work());
+  int raw = 0;
+  if (pid < 0 || ::waitpid(pid, &raw, 0) != pid) return -1;
+  return raw;
+}
+
+// Makes the calling process user and group id (no supplementary groups). Returns false when it
+// may not.
+inline bool become(uid_t uid, gid_t gid) {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
+}  // namespace gen::child

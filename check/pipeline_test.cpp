@@ -2,7 +2,9 @@
 // analyser run as a process, and every generated configuration checked against ranks found by a
 // method that does not share the elimination's code.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,12 +54,32 @@ TEST(Pipeline, RegenCheckReportsTheGeneratedFile) {
   EXPECT_EQ(slurp(dir / "stdout"), "");
 }
 
+// Runs the analyser with standard error a pipe that nobody reads, SIGPIPE at its default as a
+// shell leaves it. Returns the raw wait status.
+int brokenpipe() {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  ::close(fds[0]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::dup2(fds[1], 2);
+    ::execl(REGEN_CHECK_EXE, REGEN_CHECK_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int raw = 0;
+  if (pid < 0 || ::waitpid(pid, &raw, 0) != pid) return -1;
+  return raw;
+}
+
 TEST(Pipeline, ReportThatCannotBeWrittenFailsTheRun) {
-  // Scenario: standard error is /dev/full, then closed; the report is lost, so the run fails.
-  for (const char* redirect : {"2>/dev/full", "2>&-"}) {
-    const std::string command = std::string("'") + REGEN_CHECK_EXE + "' " + redirect;
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw)) << redirect;
+  // Scenario: standard error is /dev/full, then closed, then a pipe without reader; the report
+  // is lost, so the run fails, with status 1 and not by a signal.
+  for (const char* redirect : {"2>/dev/full", "2>&-", "broken pipe"}) {
+    const std::string how = redirect;
+    const int raw = how == "broken pipe" ? brokenpipe() : std::system(("'" + std::string(REGEN_CHECK_EXE) + "' " + how).c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << redirect << ": status " << raw;
     EXPECT_EQ(WEXITSTATUS(raw), 1) << redirect;
   }
 }

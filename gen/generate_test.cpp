@@ -55,15 +55,26 @@ TEST(Run, DirectoryAtThePathIsAnError) {
   EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + dir.string() + ": Is a directory\n");
 }
 
-TEST(Run, SymbolicLinkLoopIsAnError) {
-  // Scenario: the data path is a link to itself, which can never name a file.
-  const fs::path link = scratch() / "acyclic_regen.txt";
-  fs::create_symlink(link.filename(), link);
-  std::ostringstream report;
-  EXPECT_EQ(run(link.string(), report), 1);
-  EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + link.string() + " (link to " + link.string() +
-                             "): Too many levels of symbolic links\n");
-  EXPECT_TRUE(fs::is_symlink(link));
+TEST(Run, LinkThatLeadsNowhereIsAnErrorNamingItsTarget) {
+  // Scenarios: the data path is a link to itself, which can never name a file, or a link into a
+  // folder that does not exist. The error names the file the link leads to.
+  const fs::path dir = scratch();
+  const struct {
+    const char* name;
+    const char* to;
+    const char* reason;
+  } cases[] = {{"loop.txt", "loop.txt", "Too many levels of symbolic links"},
+               {"dangling.txt", "missing/data.txt", "No such file or directory"}};
+  for (const auto& c : cases) {
+    const fs::path link = dir / c.name;
+    fs::create_symlink(c.to, link);
+    std::ostringstream report;
+    EXPECT_EQ(run(link.string(), report), 1) << c.name;
+    EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + link.string() + " (link to " + (dir / c.to).string() +
+                                "): " + c.reason + "\n");
+    EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+  }
+  EXPECT_EQ(names(dir), (std::set<std::string>{"loop.txt", "dangling.txt"}));
 }
 
 struct Child {

@@ -1,7 +1,9 @@
 // Runs the test copy of regen_enum as a process and checks the whole data file it writes.
 // The test copy writes to a file inside the build tree, never to the installed program's path.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -107,13 +109,33 @@ TEST(RegenEnum, WritesTheWholeFileAndReportsTwoLines) {
   EXPECT_TRUE(slurp(REGEN_DATA_FILE) == text) << "second run changed the file";
 }
 
+// Runs the program with standard error a pipe that nobody reads, SIGPIPE at its default as a
+// shell leaves it. Returns the raw wait status.
+int brokenpipe() {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  ::close(fds[0]);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::dup2(fds[1], 2);
+    ::execl(REGEN_ENUM_EXE, REGEN_ENUM_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  int raw = 0;
+  if (pid < 0 || ::waitpid(pid, &raw, 0) != pid) return -1;
+  return raw;
+}
+
 TEST(RegenEnum, ReportThatCannotBeWrittenFailsTheRun) {
-  // Scenario: standard error is /dev/full, then closed. The data file is written either way,
-  // but a run whose report is lost must not pass for a success.
-  for (const char* redirect : {"2>/dev/full", "2>&-"}) {
-    const std::string command = std::string("'") + REGEN_ENUM_EXE + "' " + redirect;
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw)) << redirect;
+  // Scenario: standard error is /dev/full, then closed, then a pipe without reader. The data
+  // file is written each time, but a run whose report is lost must not pass for a success, nor
+  // end by a signal.
+  for (const char* redirect : {"2>/dev/full", "2>&-", "broken pipe"}) {
+    const std::string how = redirect;
+    const int raw = how == "broken pipe" ? brokenpipe() : std::system(("'" + std::string(REGEN_ENUM_EXE) + "' " + how).c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << redirect << ": status " << raw;
     EXPECT_EQ(WEXITSTATUS(raw), 1) << redirect;
     EXPECT_EQ(fs::file_size(REGEN_DATA_FILE), 3'722'112u) << redirect;
   }

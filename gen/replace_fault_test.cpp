@@ -176,6 +176,25 @@ TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {
       EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
     }
   }
+
+  // A fill that clears the stream's error after a failed write and carries on: the bytes lost
+  // stay lost, and the run fails however the later writes go.
+  for (const bool unnamed : ways) {
+    const fs::path dir = scratch(std::string("carried_on_") + wayname(unnamed));
+    const fs::path file = dir / "data.txt";
+    put(file, old);
+    faults::start({{"write", 1, EIO}});
+    const auto fill = [](std::ostream& out) {
+      out << fresh;
+      out.clear();
+      out << fresh;
+    };
+    const std::string error = replace(file.string(), fill, unnamed).error;
+    faults::stop();
+    EXPECT_NE(error.find(why(EIO)), std::string::npos) << wayname(unnamed) << ": " << error;
+    EXPECT_TRUE(holds(file, old)) << wayname(unnamed);
+    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << wayname(unnamed);
+  }
 }
 
 TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {

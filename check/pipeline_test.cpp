@@ -78,7 +78,8 @@ TEST(Pipeline, ReportThatCannotBeWrittenFailsTheRun) {
   // is lost, so the run fails, with status 1 and not by a signal.
   for (const char* redirect : {"2>/dev/full", "2>&-", "broken pipe"}) {
     const std::string how = redirect;
-    const int raw = how == "broken pipe" ? brokenpipe() : std::system(("'" + std::string(REGEN_CHECK_EXE) + "' " + how).c_str());
+    const std::string command = "'" + std::string(REGEN_CHECK_EXE) + "' " + how;
+    const int raw = how == "broken pipe" ? brokenpipe() : std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << redirect << ": status " << raw;
     EXPECT_EQ(WEXITSTATUS(raw), 1) << redirect;
   }

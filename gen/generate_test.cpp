@@ -70,8 +70,8 @@ TEST(Run, LinkThatLeadsNowhereIsAnErrorNamingItsTarget) {
     fs::create_symlink(c.to, link);
     std::ostringstream report;
     EXPECT_EQ(run(link.string(), report), 1) << c.name;
-    EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + link.string() + " (link to " + (dir / c.to).string() +
-                                "): " + c.reason + "\n");
+    const std::string shown = link.string() + " (link to " + (dir / c.to).string() + ")";
+    EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + shown + ": " + c.reason + "\n") << c.name;
     EXPECT_TRUE(fs::is_symlink(link)) << c.name;
   }
   EXPECT_EQ(names(dir), (std::set<std::string>{"loop.txt", "dangling.txt"}));

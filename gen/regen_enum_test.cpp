@@ -134,7 +134,8 @@ TEST(RegenEnum, ReportThatCannotBeWrittenFailsTheRun) {
   // end by a signal.
   for (const char* redirect : {"2>/dev/full", "2>&-", "broken pipe"}) {
     const std::string how = redirect;
-    const int raw = how == "broken pipe" ? brokenpipe() : std::system(("'" + std::string(REGEN_ENUM_EXE) + "' " + how).c_str());
+    const std::string command = "'" + std::string(REGEN_ENUM_EXE) + "' " + how;
+    const int raw = how == "broken pipe" ? brokenpipe() : std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << redirect << ": status " << raw;
     EXPECT_EQ(WEXITSTATUS(raw), 1) << redirect;
     EXPECT_EQ(fs::file_size(REGEN_DATA_FILE), 3'722'112u) << redirect;

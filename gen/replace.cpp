@@ -213,7 +213,8 @@ std::string locate(const std::string& path, Place& place) {
     // A relative link is taken from the directory that holds it.
     const std::string& from = place.target.empty() ? path : place.target;
     const std::size_t slash = from.rfind('/');
-    place.target = (!link.empty() && link.front() == '/') || slash == std::string::npos ? link : from.substr(0, slash + 1) + link;
+    const bool absolute = !link.empty() && link.front() == '/';
+    place.target = absolute || slash == std::string::npos ? link : from.substr(0, slash + 1) + link;
 
     auto [linkdir, linkbase] = split(link);
     const int next = ::openat(place.dir.get(), linkdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -15,7 +15,8 @@ struct Replaced {
 };
 
 // The reason given when a symbolic link at the path is not followed (see replace).
-inline constexpr char untrustedlink[] = "link not trusted: another user's symbolic link in a sticky world-writable directory";
+inline constexpr char untrustedlink[] =
+    "link not trusted: another user's symbolic link in a sticky world-writable directory";
 
 // Puts a new file at path in one step: fill writes the contents to a stream that leads to a
 // temporary file in the same directory, which is then flushed, synced, renamed over path and

@@ -35,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using child::become;
+using child::extragroup;
 using child::forked;
 using child::nobody;
 using child::nogroup;
@@ -174,6 +175,7 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
   // 41 are too many (the kernel's own limit), and every link stays a link; so does a loop of
   // two, l1 leading back to l0. Links of 3,500 characters that wander into a folder and back
   // make a joined path beyond PATH_MAX, which still works since each link is read where it lies.
+  // No descriptor stays open.
   std::string wander;
   for (int i = 0; i < 700; ++i) wander += "x/../";
   const struct {
@@ -190,7 +192,12 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
       const std::string next = i + 1 < c.links ? "l" + std::to_string(i + 1) : c.loop ? "l0" : "data.txt";
       fs::create_symlink((c.longlinks ? wander : "") + next, dir / ("l" + std::to_string(i)));
     }
+    const int lowest = ::dup(2);  // the lowest free descriptor, which replace must leave free
+    ::close(lowest);
     const Replaced replaced = replace((dir / "l0").string(), writes("new\n"));
+    const int after = ::dup(2);
+    ::close(after);
+    EXPECT_EQ(after, lowest) << what << ": a descriptor left open";
     const bool fits = c.links <= 40 && !c.loop;
     EXPECT_EQ(replaced.error, fits ? "" : std::system_category().message(ELOOP)) << what;
     if (!fits) {
@@ -198,7 +205,9 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
       EXPECT_EQ(replaced.target, (dir / ("l" + std::to_string(40 % c.links))).string()) << what;
     }
     EXPECT_EQ(slurp(dir / "data.txt"), fits ? "new\n" : "old\n") << what;
-    for (int i = 0; i < c.links; ++i) EXPECT_TRUE(fs::is_symlink(dir / ("l" + std::to_string(i)))) << what << ", l" << i;
+    for (int i = 0; i < c.links; ++i) {
+      EXPECT_TRUE(fs::is_symlink(dir / ("l" + std::to_string(i)))) << what << ", l" << i;
+    }
     EXPECT_EQ(names(dir).size(), static_cast<std::size_t>(c.links) + 2) << what;
   }
 }
@@ -230,14 +239,18 @@ std::string aclof(const fs::path& path) {
 }
 
 TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
-  // Scenarios, each by both ways, run as root or as nobody in a folder of nobody's: the new file
+  // Scenarios, each by both ways, run as root or as nobody (also a member of extragroup) in a
+  // folder of nobody's: the new file
   // has the old one's owner and group where the run may set them, else the runner's; its
   // permission bits, set-user-ID and set-group-ID only where owner (and group) stayed; and its
   // access ACL, also none where the folder's default ACL would give one. While it is written the
   // dot-file is the runner's, and no one else's to read.
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own files as another user";
-  const std::string acl = aclblob({{userobj, 6, anyid}, {user, 6, nobody}, {groupobj, 4, anyid}, {mask, 6, anyid}, {other, 0, anyid}});
-  const std::string dflt = aclblob({{userobj, 7, anyid}, {user, 7, nobody}, {groupobj, 5, anyid}, {mask, 7, anyid}, {other, 5, anyid}});
+  // u::rw- u:nobody:rw- g::r-- m::rw- o::---, and a default u::rwx u:nobody:rwx g::r-x m::rwx o::r-x.
+  const std::string acl =
+      aclblob({{userobj, 6, anyid}, {user, 6, nobody}, {groupobj, 4, anyid}, {mask, 6, anyid}, {other, 0, anyid}});
+  const std::string dflt =
+      aclblob({{userobj, 7, anyid}, {user, 7, nobody}, {groupobj, 5, anyid}, {mask, 7, anyid}, {other, 5, anyid}});
   const struct {
     const char* what;
     bool asnobody;  // the run is nobody's, in a folder of nobody's
@@ -258,6 +271,7 @@ TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
       {"roots_set_ids_as_nobody", true, 0, 0, 06755, nullptr, nullptr, nobody, nogroup, 0755},
       {"own_set_group_id_as_nobody", true, nobody, nogroup, 02750, nullptr, nullptr, nobody, nogroup, 02750},
       {"foreign_group_as_nobody", true, nobody, 0, 06755, nullptr, nullptr, nobody, nogroup, 04755},
+      {"roots_file_in_a_group_of_nobodys", true, 0, extragroup, 02750, nullptr, nullptr, nobody, extragroup, 0750},
   };
   for (const bool unnamed : {true, false}) {
     for (const auto& c : cases) {
@@ -282,7 +296,7 @@ TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
       // Status 0: replaced; 1: an error; 2: the dot-file was not private while written; 3: no user.
       const int raw = forked([&] {
         if (::chdir(dir.c_str()) != 0) return 1;
-        if (c.asnobody && !become(nobody, nogroup)) return 3;
+        if (c.asnobody && !become(nobody, nogroup, true)) return 3;
         bool seen = unnamed;
         const Replaced replaced = replace(
             "data.txt",
@@ -390,9 +404,11 @@ TEST(Replace, WorksWithoutProc) {
     put(file, "old\n");
     // Status 0 + fills: replaced; 20: an error; 30: /proc could not be hidden; 31: capability kept.
     const int raw = forked([&] {
-      if (c.hidden && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                       ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0))
-        return 30;
+      if (c.hidden) {
+        // Private mounts first, so that the tmpfs over /proc is seen by this child alone.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 30;
+        if (::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0) return 30;
+      }
       if (c.hidden && ::access("/proc/self", F_OK) == 0) return 30;
       int fills = 0;
       bool dropped = !c.dropcap;

@@ -24,10 +24,14 @@ inline int forked(const std::function<int()>& work) {
   return raw;
 }
 
-// Makes the calling process user and group id (no supplementary groups). Returns false when it
-// may not.
-inline bool become(uid_t uid, gid_t gid) {
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
+// A further group that the tests make nobody a member of, where they say so.
+inline constexpr gid_t extragroup = 65533;
+
+// Makes the calling process user uid with group gid, and a member of extragroup too where
+// extra is set. Returns false when it may not.
+inline bool become(uid_t uid, gid_t gid, bool extra = false) {
+  return ::setgroups(extra ? 1 : 0, &extragroup) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+         ::setresuid(uid, uid, uid) == 0;
 }
 
 }  // namespace gen::child

@@ -121,7 +121,8 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
       for (std::size_t i = 0; i < clean.size(); ++i) {
         const Call& c = clean[i];
         const int nth = ++seen[c.fn];
-        const std::string step = what + ": call " + std::to_string(i) + ", " + c.fn + " " + c.path + " #" + std::to_string(nth);
+        const std::string step =
+            what + ": call " + std::to_string(i) + ", " + c.fn + " " + c.path + " #" + std::to_string(nth);
         const bool late = i > rename && c.fn == "fsync" && c.dir;
         const bool harmless = (i > rename && !late) || (c.fn == "close" && i != close) || (unnamed && c.fn == "linkat");
         reset();

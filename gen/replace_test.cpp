@@ -184,7 +184,8 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
     bool loop;
   } cases[] = {{2, true, false}, {39, false, false}, {40, false, false}, {41, false, false}, {2, false, true}};
   for (const auto& c : cases) {
-    const std::string what = std::to_string(c.links) + (c.longlinks ? " long links" : " links") + (c.loop ? " in a loop" : "");
+    const std::string what =
+        std::to_string(c.links) + (c.longlinks ? " long links" : " links") + (c.loop ? " in a loop" : "");
     const fs::path dir = scratch(std::to_string(c.links) + (c.longlinks ? "_long" : "") + (c.loop ? "_loop" : ""));
     fs::create_directories(dir / "x");
     put(dir / "data.txt", "old\n");

@@ -1,6 +1,7 @@
 // The file writer with its system calls made to fail or come back short (testsupport/faults).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "acl.hpp"
+#include "child.hpp"
 #include "faults.hpp"
 #include "files.hpp"
 #include "replace.hpp"
@@ -87,18 +90,33 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
   // failing the run, which must then put the whole new file in place: closing a descriptor
   // that was not written (nothing can be lost), linking the unnamed file in (there are other
   // ways to give it its name), and anything after the rename but the directory's sync, whose
-  // failure leaves the new file in place and is still an error.
+  // failure leaves the new file in place and is still an error. The old file has an access
+  // ACL in one scenario, so that the new file is given one too.
+  const std::string access = acl::aclblob({{acl::userobj, 6, acl::anyid},
+                                           {acl::user, 4, child::nobody},
+                                           {acl::groupobj, 4, acl::anyid},
+                                           {acl::mask, 4, acl::anyid},
+                                           {acl::other, 0, acl::anyid}});
+  enum Old { none, plain, withacl };
+  std::string noacl;  // why the file system took no ACL, if it did not
   for (const bool unnamed : ways) {
-    for (const bool oldfile : {true, false}) {
-      const std::string what = std::string(wayname(unnamed)) + (oldfile ? ", over an old file" : ", new file");
-      const fs::path dir = scratch(std::string(wayname(unnamed)) + (oldfile ? "_old" : "_new"));
+    for (const Old kind : {plain, none, withacl}) {
+      const bool oldfile = kind != none;
+      const char* const kinds[] = {"new file", "over an old file", "over an old file with an ACL"};
+      const std::string what = std::string(wayname(unnamed)) + ", " + kinds[kind];
+      const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(kind));
       const fs::path file = dir / "data.txt";
       const auto reset = [&] {
         fs::remove_all(dir);
         fs::create_directories(dir);
         if (oldfile) put(file, old);
+        return kind != withacl ||
+               ::setxattr(file.c_str(), "system.posix_acl_access", access.data(), access.size(), 0) == 0;
       };
-      reset();
+      if (!reset()) {
+        noacl = why(errno);
+        continue;
+      }
       std::vector<Call> clean;
       ASSERT_EQ(attempt(file, unnamed, {}, &clean), "") << what;
       const std::size_t write = find(clean, [](const Call& c) { return c.fn == "write"; });
@@ -114,6 +132,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
                {"sync the directory", [](const Call& c) { return c.fn == "fsync" && c.dir; }},
                {"link", [&](const Call& c) { return !unnamed || c.fn == "linkat"; }},
                {"set the mode", [&](const Call& c) { return !oldfile || (c.fn == "fchmod" && c.fd == fd); }},
+               {"set the ACL", [&](const Call& c) { return kind != withacl || (c.fn == "fsetxattr" && c.fd == fd); }},
            })
         EXPECT_LT(find(clean, is), clean.size()) << what << ": no call to " << step;
 
@@ -134,6 +153,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
         }
         if (harmless || late) {
           EXPECT_TRUE(holds(file, fresh)) << step;
+          EXPECT_EQ(acl::aclof(file), kind == withacl ? access : "") << step;
         } else if (oldfile) {
           EXPECT_TRUE(holds(file, old)) << step;
         }
@@ -142,6 +162,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
       }
     }
   }
+  if (!noacl.empty()) GTEST_SKIP() << "the scenario with an ACL: the file system takes none: " << noacl;
 }
 
 TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {

@@ -27,6 +27,7 @@
 #include <system_error>
 #include <thread>
 
+#include "acl.hpp"
 #include "child.hpp"
 #include "files.hpp"
 
@@ -34,6 +35,14 @@ namespace gen {
 namespace {
 
 namespace fs = std::filesystem;
+using acl::aclblob;
+using acl::aclof;
+using acl::anyid;
+using acl::groupobj;
+using acl::mask;
+using acl::other;
+using acl::user;
+using acl::userobj;
 using child::become;
 using child::extragroup;
 using child::forked;
@@ -211,32 +220,6 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
     }
     EXPECT_EQ(names(dir).size(), static_cast<std::size_t>(c.links) + 2) << what;
   }
-}
-
-// An access ACL as the kernel stores it in system.posix_acl_*: a version, then entries of tag,
-// permissions and id, sorted by tag and id.
-std::string aclblob(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
-  std::string blob;
-  const auto le = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) blob += static_cast<char>((value >> (8 * i)) & 0xff);
-  };
-  le(2, 4);
-  for (const auto& [tag, perm, id] : entries) {
-    le(tag, 2);
-    le(perm, 2);
-    le(id, 4);
-  }
-  return blob;
-}
-
-constexpr std::uint32_t anyid = 0xffffffff;
-enum : std::uint32_t { userobj = 0x01, user = 0x02, groupobj = 0x04, mask = 0x10, other = 0x20 };
-
-// The access ACL of a file, empty when it has none.
-std::string aclof(const fs::path& path) {
-  std::string blob(4096, '\0');
-  const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", blob.data(), blob.size());
-  return n < 0 ? std::string() : blob.substr(0, static_cast<std::size_t>(n));
 }
 
 TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {

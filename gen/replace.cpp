@@ -45,27 +45,33 @@ class Fd {
   int fd_;
 };
 
-// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT in the calling thread for its lifetime, so that
+// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT in the calling thread from hold() on, so that
 // none of them ends the process while a temporary file has a name; the destructor restores the
 // thread's mask, and a signal that came meanwhile takes effect then. It must therefore outlive
 // every Name.
 class Held {
  public:
-  Held() {
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() {
+    if (holding_) pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+
+  // Call before a temporary name can come into being; later calls change nothing.
+  void hold() {
+    if (holding_) return;
     sigset_t set;
     sigemptyset(&set);
     for (const int s : signals) sigaddset(&set, s);
-    pthread_sigmask(SIG_BLOCK, &set, &before_);
+    holding_ = pthread_sigmask(SIG_BLOCK, &set, &before_) == 0;
   }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
-  // True when one of the signals is waiting and will take effect once the mask is restored:
+  // True when one of the signals is held back and will take effect once the mask is restored:
   // not blocked by the caller already, and not ignored. The work should then stop.
   bool pending() const {
     sigset_t set;
-    if (sigpending(&set) != 0) return false;
+    if (!holding_ || sigpending(&set) != 0) return false;
     for (const int s : signals) {
       if (sigismember(&set, s) != 1 || sigismember(&before_, s) == 1) continue;
       struct sigaction action;
@@ -77,6 +83,7 @@ class Held {
 
  private:
   static constexpr int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  bool holding_ = false;
   sigset_t before_;
 };
 
@@ -337,7 +344,7 @@ struct Attempt {
 };
 
 Attempt attempt(const Place& place, const Rules& old, const std::function<void(std::ostream&)>& fill, bool unnamed,
-                const Held& held) {
+                Held& held) {
   const int dir = place.dir.get();
   Name name(dir);
   Fd file;
@@ -358,6 +365,7 @@ Attempt attempt(const Place& place, const Rules& old, const std::function<void(s
   unnamed = false;
 #endif
   if (!unnamed) {
+    held.hold();
     file.reset(createnamed(dir, place.base, mode, name, random));
     if (file.get() < 0) return {reason(errno)};
   }
@@ -372,7 +380,10 @@ Attempt attempt(const Place& place, const Rules& old, const std::function<void(s
   // After the writes, which clear the set-ID bits of a file written without CAP_FSETID.
   if (std::string error = takeover(file.get(), old); !error.empty()) return {error};
   if (::fsync(file.get()) != 0) return {reason(errno)};
-  if (unnamed && linkunnamed(file.get(), dir, place.base, name, random) != 0) return {{}, true};
+  if (unnamed) {
+    held.hold();
+    if (linkunnamed(file.get(), dir, place.base, name, random) != 0) return {{}, true};
+  }
   if (::close(file.release()) != 0) return {reason(errno)};
   if (held.pending()) return {reason(EINTR)};
   if (::renameat(dir, name.get().c_str(), dir, place.base.c_str()) != 0) return {reason(errno)};
@@ -384,7 +395,7 @@ Attempt attempt(const Place& place, const Rules& old, const std::function<void(s
 }  // namespace
 
 Replaced replace(const std::string& path, const std::function<void(std::ostream&)>& fill, bool unnamed) {
-  const Held held;
+  Held held;
   Place place;
   if (std::string error = locate(path, place); !error.empty()) return {error, place.target};
   Rules old;

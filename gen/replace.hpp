@@ -27,13 +27,15 @@ inline constexpr char untrustedlink[] =
 // (O_TMPFILE), and is linked in under a dot-name beside path just before the rename, through its
 // descriptor or else through /proc; elsewhere, or where neither link works (fill is then called
 // a second time), it is a dot-file created exclusively. A process killed by SIGKILL part way
-// therefore leaves at most a file named ".<name>.XXXXXX" beside path.
+// therefore leaves at most one file named ".<name>.XXXXXX" beside the file it replaces: beside
+// path, or beside the file the links at path name, and named after that.
 //
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT are held back in the calling thread while replace runs: one
-// that arrives before the rename, and is not ignored, stops the work (the temporary file is
-// removed, path is left as it was, the error is "Interrupted system call"); the thread's signal
-// mask is restored on return, so that the signal then takes effect. One that arrives later takes
-// effect once the new file is in place.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT are held back in the calling thread from just before the
+// temporary file gets a name (the dot-file's creation, the unnamed file's link) until replace
+// returns; before that they act at once. One held back that arrives before the rename, and is
+// not ignored, stops the work: the temporary file is removed, path is left as it was, the error
+// is "Interrupted system call". The thread's signal mask is restored on return, so that the
+// signal then takes effect. One that arrives later takes effect once the new file is in place.
 //
 // If path is a symbolic link (or a chain of up to 40 of them), the file it names is replaced and
 // the link stays. Each link is followed only where the kernel's protected-link rule would

@@ -429,9 +429,10 @@ TEST(Replace, SignalLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
   // Scenarios, by both ways: SIGINT, SIGTERM, SIGHUP or SIGQUIT reaches a child that replaces a
   // file with 4 MiB written in 64 pieces over some 130 ms. Raised by the fill itself (before the
   // first piece, half way, after the last), the signal ends the child and the old file stays;
-  // ignored, it lets the run finish; caught, it stops the run, and the handler runs once
-  // replace has returned. Sent from outside at moments spread over a run, it ends the child or comes after
-  // the file is in place. Never is a dot-file left, never is the file part of either.
+  // ignored, it lets the run finish. Caught, it is handled at once while the file has no name
+  // and the run finishes; while the dot-file exists it stops the run, and the handler runs once
+  // replace has returned. Sent from outside at moments spread over a run, it ends the child or
+  // comes after the file is in place. Never is a dot-file left, never is the file part of either.
   const std::string piece(1 << 16, 'n');
   const std::string oldtext = "old\n";
   std::string newtext;
@@ -503,7 +504,8 @@ TEST(Replace, SignalLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
       int raw;
       const std::string* text;
       const char* what;
-    } others[] = {{ignored, 0, &newtext, "ignored"}, {handled, 2 << 8, &oldtext, "caught"}};
+    } others[] = {{ignored, 0, &newtext, "ignored"},
+                  {handled, unnamed ? 0 : 2 << 8, unnamed ? &newtext : &oldtext, "caught"}};
     for (const auto& o : others) {
       const std::string what = way + ", " + o.what + " SIGHUP raised half way";
       put(file, oldtext);

@@ -81,27 +81,27 @@ const Fault* hit(const Call& c) {
   return first;
 }
 
-// Makes the call (make), or fails it as planned, and logs it; errno is as the caller expects.
-// A failed call is not made, except by failed, which makes what the kernel does even when the
-// call fails (close releases the descriptor whatever it reports).
-template <class Make, class Failed = void (*)()>
-auto pass(Call c, Make make, Failed failed = [] {}) -> decltype(make()) {
-  using R = decltype(make());
+// Makes the call (make) and logs it with what it returned; a call that a fault hits is given
+// to spoil instead. errno is left as the caller expects.
+template <class Make, class Spoil>
+auto pass(Call c, Make make, Spoil spoil) -> decltype(make()) {
   const Fault* f = hit(c);
-  R r;
-  if (f != nullptr) {
-    failed();
-    errno = f->error;
-    r = -1;
-  } else {
-    r = make();
-  }
+  const auto r = f != nullptr ? spoil(*f) : make();
   const int error = errno;
   c.result = static_cast<long>(r);
   c.error = r == -1 ? error : 0;
   state().log.push_back(std::move(c));
   errno = error;
   return r;
+}
+
+// As above; a call that a fault hits is not made and fails with the fault's error.
+template <class Make>
+auto pass(Call c, Make make) -> decltype(make()) {
+  return pass(std::move(c), make, [](const Fault& f) {
+    errno = f.error;
+    return static_cast<decltype(make())>(-1);
+  });
 }
 
 bool on() { return state().on; }
@@ -119,8 +119,6 @@ void start(std::vector<Fault> plan) {
   s.log.clear();
   s.on = true;
 }
-
-const std::vector<Call>& calls() { return state().log; }
 
 std::vector<Call> stop() {
   State& s = state();
@@ -158,23 +156,14 @@ int __wrap_openat(int dir, const char* path, int flags, ...) {
 
 ssize_t __wrap_write(int fd, const void* data, size_t size) {
   if (!on()) return __real_write(fd, data, size);
-  gen::faults::Call c = call("write", fd, nullptr, 0, size);
-  const gen::faults::Fault* f = gen::faults::hit(c);
-  ssize_t r;
-  if (f != nullptr && f->error != 0) {
-    errno = f->error;
-    r = -1;
-  } else if (f != nullptr) {
-    r = f->bytes == 0 ? 0 : __real_write(fd, data, std::min(size, f->bytes));
-  } else {
-    r = __real_write(fd, data, size);
-  }
-  const int error = errno;
-  c.result = r;
-  c.error = r == -1 ? error : 0;
-  gen::faults::state().log.push_back(std::move(c));
-  errno = error;
-  return r;
+  return pass(call("write", fd, nullptr, 0, size), [&] { return __real_write(fd, data, size); },
+              [&](const gen::faults::Fault& f) -> ssize_t {
+                if (f.error != 0) {
+                  errno = f.error;
+                  return -1;
+                }
+                return f.bytes == 0 ? 0 : __real_write(fd, data, std::min(size, f.bytes));
+              });
 }
 
 int __wrap_fsync(int fd) {
@@ -233,7 +222,12 @@ int __wrap_unlinkat(int dir, const char* path, int flags) {
 
 int __wrap_close(int fd) {
   if (!on()) return __real_close(fd);
-  return pass(call("close", fd), [&] { return __real_close(fd); }, [&] { __real_close(fd); });
+  // Linux releases the descriptor whatever close reports.
+  return pass(call("close", fd), [&] { return __real_close(fd); }, [&](const gen::faults::Fault& f) {
+    __real_close(fd);
+    errno = f.error;
+    return -1;
+  });
 }
 
 int __wrap_stat(const char* path, struct stat* st) {

@@ -45,10 +45,7 @@ struct Fault {
 // Starts a fresh log and puts plan in force.
 void start(std::vector<Fault> plan = {});
 
-// The calls logged since start, in order.
-const std::vector<Call>& calls();
-
-// Ends the plan and the log; returns the log.
+// Ends the plan and the log; returns the calls logged since start, in order.
 std::vector<Call> stop();
 
 }  // namespace gen::faults

@@ -270,12 +270,15 @@ std::string rules(const Place& place, Rules& rules) {
 // string or the reason.
 std::string takeover(int fd, const Rules& old) {
   if (!old.exists) return {};
-  const auto refused = [] { return errno == EPERM || errno == EINVAL; };
-  if (::fchown(fd, old.st.st_uid, old.st.st_gid) != 0) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return reason(errno);
+  // Not permitted, an id this system cannot map, or a file system without owners: the new file
+  // stays the runner's.
+  const auto refused = [] { return errno == EPERM || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP; };
+  if ((now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid) && ::fchown(fd, old.st.st_uid, old.st.st_gid) != 0) {
     if (!refused()) return reason(errno);
     if (::fchown(fd, static_cast<uid_t>(-1), old.st.st_gid) != 0 && !refused()) return reason(errno);
   }
-  struct stat now;
   if (::fstat(fd, &now) != 0) return reason(errno);
   mode_t mode = old.st.st_mode & 07777;
   if (now.st_uid != old.st.st_uid) mode &= ~mode_t{S_ISUID | S_ISGID};

@@ -1,7 +1,9 @@
 // The file writer with its system calls made to fail or come back short (testsupport/faults).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -90,19 +92,20 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
   // failing the run, which must then put the whole new file in place: closing a descriptor
   // that was not written (nothing can be lost), linking the unnamed file in (there are other
   // ways to give it its name), and anything after the rename but the directory's sync, whose
-  // failure leaves the new file in place and is still an error. The old file has an access
-  // ACL in one scenario, so that the new file is given one too.
+  // failure leaves the new file in place and is still an error. In one scenario the old file
+  // is another user's and has an access ACL, so that the new file is given its owner and an ACL
+  // too.
   const std::string access = acl::aclblob({{acl::userobj, 6, acl::anyid},
                                            {acl::user, 4, child::nobody},
                                            {acl::groupobj, 4, acl::anyid},
                                            {acl::mask, 4, acl::anyid},
                                            {acl::other, 0, acl::anyid}});
-  enum Old { none, plain, withacl };
-  std::string noacl;  // why the file system took no ACL, if it did not
+  enum Old { none, plain, foreign };
+  std::string refused;  // why the old file could not be given another owner or an ACL, if so
   for (const bool unnamed : ways) {
-    for (const Old kind : {plain, none, withacl}) {
+    for (const Old kind : {plain, none, foreign}) {
       const bool oldfile = kind != none;
-      const char* const kinds[] = {"new file", "over an old file", "over an old file with an ACL"};
+      const char* const kinds[] = {"new file", "over an old file", "over another user's old file with an ACL"};
       const std::string what = std::string(wayname(unnamed)) + ", " + kinds[kind];
       const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(kind));
       const fs::path file = dir / "data.txt";
@@ -110,11 +113,12 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         if (oldfile) put(file, old);
-        return kind != withacl ||
+        if (kind != foreign) return true;
+        return ::chown(file.c_str(), child::nobody, child::nogroup) == 0 &&
                ::setxattr(file.c_str(), "system.posix_acl_access", access.data(), access.size(), 0) == 0;
       };
       if (!reset()) {
-        noacl = why(errno);
+        refused = why(errno);
         continue;
       }
       std::vector<Call> clean;
@@ -132,7 +136,8 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
                {"sync the directory", [](const Call& c) { return c.fn == "fsync" && c.dir; }},
                {"link", [&](const Call& c) { return !unnamed || c.fn == "linkat"; }},
                {"set the mode", [&](const Call& c) { return !oldfile || (c.fn == "fchmod" && c.fd == fd); }},
-               {"set the ACL", [&](const Call& c) { return kind != withacl || (c.fn == "fsetxattr" && c.fd == fd); }},
+               {"set the owner", [&](const Call& c) { return kind != foreign || (c.fn == "fchown" && c.fd == fd); }},
+               {"set the ACL", [&](const Call& c) { return kind != foreign || (c.fn == "fsetxattr" && c.fd == fd); }},
            })
         EXPECT_LT(find(clean, is), clean.size()) << what << ": no call to " << step;
 
@@ -153,7 +158,10 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
         }
         if (harmless || late) {
           EXPECT_TRUE(holds(file, fresh)) << step;
-          EXPECT_EQ(acl::aclof(file), kind == withacl ? access : "") << step;
+          EXPECT_EQ(acl::aclof(file), kind == foreign ? access : "") << step;
+          struct stat st;
+          EXPECT_TRUE(::stat(file.c_str(), &st) == 0 && st.st_uid == (kind == foreign ? child::nobody : ::geteuid()))
+              << step;
         } else if (oldfile) {
           EXPECT_TRUE(holds(file, old)) << step;
         }
@@ -162,7 +170,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
       }
     }
   }
-  if (!noacl.empty()) GTEST_SKIP() << "the scenario with an ACL: the file system takes none: " << noacl;
+  if (!refused.empty()) GTEST_SKIP() << "another user's file with an ACL cannot be made here: " << refused;
 }
 
 TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {

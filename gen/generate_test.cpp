@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -165,7 +166,8 @@ TEST(Run, FailedWriteLeavesTheOldFileAlone) {
 TEST(Run, KilledRunLeavesTheOldOrTheNewFile) {
   // Scenario: a whole run gives the new file and its duration; then runs over the old file are
   // killed at fractions of that duration. Each time the path holds exactly the old file or
-  // exactly the new one, and at most one dot-file named after it lies beside it.
+  // exactly the new one, and at most one ".acyclic_regen.txt.XXXXXX" (six letters or digits)
+  // lies beside it.
   const fs::path dir = scratch();
   const fs::path file = dir / "acyclic_regen.txt";
   put(file, old);
@@ -191,7 +193,8 @@ TEST(Run, KilledRunLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(left.erase("acyclic_regen.txt"), 1u) << "killed at " << tenth << "/10 of a run";
     EXPECT_LE(left.size(), 1u) << "killed at " << tenth << "/10 of a run";
     for (const std::string& name : left) {
-      EXPECT_EQ(name.rfind(".acyclic_regen.txt.", 0), 0u) << "killed at " << tenth << "/10 of a run: " << name;
+      EXPECT_TRUE(std::regex_match(name, std::regex(R"(\.acyclic_regen\.txt\.[A-Za-z0-9]{6})")))
+          << "killed at " << tenth << "/10 of a run: " << name;
       fs::remove(dir / name);
     }
   }

@@ -13,9 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +25,7 @@
 #include <system_error>
 #include <thread>
 
+#include "acl.hpp"
 #include "child.hpp"
 #include "files.hpp"
 
@@ -34,6 +33,14 @@ namespace gen {
 namespace {
 
 namespace fs = std::filesystem;
+using acl::aclblob;
+using acl::aclof;
+using acl::anyid;
+using acl::groupobj;
+using acl::mask;
+using acl::other;
+using acl::user;
+using acl::userobj;
 using child::become;
 using child::extragroup;
 using child::forked;
@@ -172,22 +179,25 @@ TEST(Replace, FollowsOnlyLinksTheKernelWouldFollow) {
 
 TEST(Replace, FollowsChainsOfUpTo40Links) {
   // Scenarios: chains l0 -> l1 -> ... -> data.txt in one folder. 39 and 40 links are followed,
-  // 41 are too many (the kernel's own limit), and every link stays a link. Links of 3,500
-  // characters that wander into a folder and back make a joined path beyond PATH_MAX, which
-  // still works since each link is read where it lies. No descriptor stays open.
+  // 41 are too many (the kernel's own limit), and every link stays a link; so does a loop of
+  // two, l1 leading back to l0. Links of 3,500 characters that wander into a folder and back
+  // make a joined path beyond PATH_MAX, which still works since each link is read where it lies.
+  // No descriptor stays open.
   std::string wander;
   for (int i = 0; i < 700; ++i) wander += "x/../";
   const struct {
     int links;
     bool longlinks;
-  } cases[] = {{2, true}, {39, false}, {40, false}, {41, false}};
+    bool loop;
+  } cases[] = {{2, true, false}, {39, false, false}, {40, false, false}, {41, false, false}, {2, false, true}};
   for (const auto& c : cases) {
-    const std::string what = std::to_string(c.links) + (c.longlinks ? " long links" : " links");
-    const fs::path dir = scratch(std::to_string(c.links) + (c.longlinks ? "_long" : ""));
+    const std::string what =
+        std::to_string(c.links) + (c.longlinks ? " long links" : " links") + (c.loop ? " in a loop" : "");
+    const fs::path dir = scratch(std::to_string(c.links) + (c.longlinks ? "_long" : "") + (c.loop ? "_loop" : ""));
     fs::create_directories(dir / "x");
     put(dir / "data.txt", "old\n");
     for (int i = 0; i < c.links; ++i) {
-      const std::string next = i + 1 < c.links ? "l" + std::to_string(i + 1) : "data.txt";
+      const std::string next = i + 1 < c.links ? "l" + std::to_string(i + 1) : c.loop ? "l0" : "data.txt";
       fs::create_symlink((c.longlinks ? wander : "") + next, dir / ("l" + std::to_string(i)));
     }
     const int lowest = ::dup(2);  // the lowest free descriptor, which replace must leave free
@@ -196,10 +206,11 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
     const int after = ::dup(2);
     ::close(after);
     EXPECT_EQ(after, lowest) << what << ": a descriptor left open";
-    const bool fits = c.links <= 40;
+    const bool fits = c.links <= 40 && !c.loop;
     EXPECT_EQ(replaced.error, fits ? "" : std::system_category().message(ELOOP)) << what;
     if (!fits) {
-      EXPECT_EQ(replaced.target, (dir / "l40").string()) << what;
+      // Where the 40th link led.
+      EXPECT_EQ(replaced.target, (dir / ("l" + std::to_string(40 % c.links))).string()) << what;
     }
     EXPECT_EQ(slurp(dir / "data.txt"), fits ? "new\n" : "old\n") << what;
     for (int i = 0; i < c.links; ++i) {
@@ -207,32 +218,6 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
     }
     EXPECT_EQ(names(dir).size(), static_cast<std::size_t>(c.links) + 2) << what;
   }
-}
-
-// An access ACL as the kernel stores it in system.posix_acl_*: a version, then entries of tag,
-// permissions and id, sorted by tag and id.
-std::string aclblob(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
-  std::string blob;
-  const auto le = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) blob += static_cast<char>((value >> (8 * i)) & 0xff);
-  };
-  le(2, 4);
-  for (const auto& [tag, perm, id] : entries) {
-    le(tag, 2);
-    le(perm, 2);
-    le(id, 4);
-  }
-  return blob;
-}
-
-constexpr std::uint32_t anyid = 0xffffffff;
-enum : std::uint32_t { userobj = 0x01, user = 0x02, groupobj = 0x04, mask = 0x10, other = 0x20 };
-
-// The access ACL of a file, empty when it has none.
-std::string aclof(const fs::path& path) {
-  std::string blob(4096, '\0');
-  const ssize_t n = ::getxattr(path.c_str(), "system.posix_acl_access", blob.data(), blob.size());
-  return n < 0 ? std::string() : blob.substr(0, static_cast<std::size_t>(n));
 }
 
 TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
@@ -262,6 +247,7 @@ TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
   } cases[] = {
       {"others_private_file", false, nobody, nogroup, 0600, nullptr, nullptr, nobody, nogroup, 0600},
       {"others_set_ids", false, nobody, 0, 06755, nullptr, nullptr, nobody, 0, 06755},
+      {"own_set_ids_and_sticky", false, 0, 0, 07755, nullptr, nullptr, 0, 0, 07755},
       {"access_acl", false, 0, 0, 0640, &acl, nullptr, 0, 0, 0660},
       {"default_acl_folder", false, 0, 0, 0640, nullptr, &dflt, 0, 0, 0640},
       {"roots_set_ids_as_nobody", true, 0, 0, 06755, nullptr, nullptr, nobody, nogroup, 0755},
@@ -321,6 +307,59 @@ TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
       EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
     }
   }
+}
+
+TEST(Replace, NewFileTakesTheUmask) {
+  // A first file gets 0666 less the umask, under umasks other than the suite's own 022, where
+  // 0644 would agree.
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{0, 0666}, {077, 0600}, {027, 0640}};
+  const mode_t suite = ::umask(0);
+  for (const bool unnamed : {true, false}) {
+    for (const auto& c : cases) {
+      std::ostringstream what;
+      what << "umask " << std::oct << c.umask << (unnamed ? ", unnamed" : ", dot-file");
+      const fs::path file = scratch(unnamed ? "unnamed" : "named") / "data.txt";
+      ::umask(c.umask);
+      const Replaced replaced = replace(file.string(), writes("new\n"), unnamed);
+      ::umask(0);
+      EXPECT_EQ(replaced.error, "") << what.str();
+      EXPECT_EQ(modeof(file), c.mode) << what.str();
+      EXPECT_EQ(slurp(file), "new\n") << what.str();
+    }
+  }
+  ::umask(suite);
+}
+
+TEST(Replace, FileDirectlyUnderTheRoot) {
+  // "/data.txt", in a child with a mount namespace of its own whose root is a fresh tmpfs inside
+  // this test's folder: the directory of the file is "/" itself, by both ways. Nothing outside
+  // the folder is touched; where the namespace or the mount is refused, the test is skipped.
+  const fs::path root = scratch("root");
+  // Status 0: replaced both ways; 1: an error; 2: a wrong file, or a file left beside it; 3: the
+  // root is not the empty tmpfs; 30: no mount namespace here.
+  const int raw = forked([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("regen", root.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0 || ::chroot(root.c_str()) != 0 ||
+        ::chdir("/") != 0)
+      return 30;
+    if (!names("/").empty()) return 3;
+    for (const bool unnamed : {true, false}) {
+      put("/data.txt", "old\n");
+      const Replaced replaced = replace("/data.txt", writes("new\n"), unnamed);
+      if (!replaced.error.empty()) {
+        std::fprintf(stderr, "%s\n", replaced.error.c_str());
+        return 1;
+      }
+      if (slurp("/data.txt") != "new\n" || names("/") != std::set<std::string>{"data.txt"}) return 2;
+    }
+    return 0;
+  });
+  if (raw == 30 << 8) GTEST_SKIP() << "cannot make a mount namespace with a tmpfs root here";
+  EXPECT_EQ(raw, 0);
+  EXPECT_EQ(names(root), std::set<std::string>{});
 }
 
 TEST(Replace, WorksWithoutProc) {

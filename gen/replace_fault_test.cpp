@@ -1,0 +1,338 @@
+// The file writer with its system calls made to fail or come back short (testsupport/faults).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "acl.hpp"
+#include "child.hpp"
+#include "faults.hpp"
+#include "files.hpp"
+#include "replace.hpp"
+
+namespace gen {
+namespace {
+
+namespace fs = std::filesystem;
+using faults::Call;
+using faults::Fault;
+using files::names;
+using files::put;
+using files::scratch;
+using files::slurp;
+
+const std::string old = "the old file\n";
+
+// Distinct lines over several of the writer's buffers, so that a repeated or a lost stretch
+// shows.
+const std::string fresh = [] {
+  std::string text;
+  for (int i = 0; text.size() < 200'000; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}();
+
+std::string why(int error) { return std::strerror(error); }
+
+// Whether file holds exactly text; says how many bytes it holds when not, rather than them all.
+::testing::AssertionResult holds(const fs::path& file, const std::string& text) {
+  const std::string now = slurp(file);
+  if (now == text) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << file.filename() << " holds " << now.size() << " bytes"
+                                       << (now.size() == text.size() ? " that differ" : "") << ", not the "
+                                       << text.size() << " expected";
+}
+
+// The two ways of writing: the unnamed file through the default (so that a changed default
+// shows), and the dot-file.
+constexpr bool ways[] = {true, false};
+const char* wayname(bool unnamed) { return unnamed ? "unnamed" : "named"; }
+
+// Puts fresh at file under plan by the given way; during runs inside the fill, before any
+// byte is written. Returns the writer's answer; the log of its calls goes to log.
+std::string attempt(const fs::path& file, bool unnamed, std::vector<Fault> plan, std::vector<Call>* log = nullptr,
+                    const std::function<void()>& during = {}) {
+  const auto fill = [&](std::ostream& out) {
+    if (during) during();
+    out << fresh;
+  };
+  faults::start(std::move(plan));
+  const std::string error = (unnamed ? replace(file.string(), fill) : replace(file.string(), fill, false)).error;
+  std::vector<Call> calls = faults::stop();
+  if (log != nullptr) *log = std::move(calls);
+  return error;
+}
+
+bool tmpfile(const Call& c) { return c.fn == "openat" && (c.flags & O_TMPFILE) == O_TMPFILE; }
+bool exclusive(const Call& c) { return (c.fn == "openat" || c.fn == "open") && (c.flags & O_EXCL) != 0; }
+
+// The position of the first call from 'from' on that is accepted, or log.size().
+std::size_t find(const std::vector<Call>& log, const std::function<bool(const Call&)>& is, std::size_t from = 0) {
+  while (from < log.size() && !is(log[from])) ++from;
+  return from;
+}
+
+// ".data.txt." and six letters or digits.
+const std::regex dotname(R"(\.data\.txt\.[A-Za-z0-9]{6})");
+
+TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
+  // A clean run gives the calls the writer makes; then each of them in turn fails with EIO.
+  // Before the rename a failure must end the run with its error, the old file (or no file)
+  // byte for byte at the path and nothing beside it. Three kinds of call may fail without
+  // failing the run, which must then put the whole new file in place: closing a descriptor
+  // that was not written (nothing can be lost), linking the unnamed file in (there are other
+  // ways to give it its name), and anything after the rename but the directory's sync, whose
+  // failure leaves the new file in place and is still an error. In one scenario the old file
+  // is another user's and has an access ACL, so that the new file is given its owner and an ACL
+  // too.
+  const std::string access = acl::aclblob({{acl::userobj, 6, acl::anyid},
+                                           {acl::user, 4, child::nobody},
+                                           {acl::groupobj, 4, acl::anyid},
+                                           {acl::mask, 4, acl::anyid},
+                                           {acl::other, 0, acl::anyid}});
+  enum Old { none, plain, foreign };
+  std::string refused;  // why the old file could not be given another owner or an ACL, if so
+  for (const bool unnamed : ways) {
+    for (const Old kind : {plain, none, foreign}) {
+      const bool oldfile = kind != none;
+      const char* const kinds[] = {"new file", "over an old file", "over another user's old file with an ACL"};
+      const std::string what = std::string(wayname(unnamed)) + ", " + kinds[kind];
+      const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(kind));
+      const fs::path file = dir / "data.txt";
+      const auto reset = [&] {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (oldfile) put(file, old);
+        if (kind != foreign) return true;
+        return ::chown(file.c_str(), child::nobody, child::nogroup) == 0 &&
+               ::setxattr(file.c_str(), "system.posix_acl_access", access.data(), access.size(), 0) == 0;
+      };
+      if (!reset()) {
+        refused = why(errno);
+        continue;
+      }
+      std::vector<Call> clean;
+      ASSERT_EQ(attempt(file, unnamed, {}, &clean), "") << what;
+      const std::size_t write = find(clean, [](const Call& c) { return c.fn == "write"; });
+      ASSERT_LT(write, clean.size()) << what;
+      const int fd = clean[write].fd;
+      const std::size_t close = find(clean, [&](const Call& c) { return c.fn == "close" && c.fd == fd; }, write);
+      const std::size_t rename = find(clean, [](const Call& c) { return c.fn == "renameat"; }, close);
+      ASSERT_LT(rename, clean.size()) << what;
+      // The steps that must each be among the calls (the sweep can only fail what is there).
+      for (const auto& [step, is] : std::map<std::string, std::function<bool(const Call&)>>{
+               {"create", unnamed ? tmpfile : exclusive},
+               {"sync the file", [&](const Call& c) { return c.fn == "fsync" && c.fd == fd; }},
+               {"sync the directory", [](const Call& c) { return c.fn == "fsync" && c.dir; }},
+               {"link", [&](const Call& c) { return !unnamed || c.fn == "linkat"; }},
+               {"set the mode", [&](const Call& c) { return !oldfile || (c.fn == "fchmod" && c.fd == fd); }},
+               {"set the owner", [&](const Call& c) { return kind != foreign || (c.fn == "fchown" && c.fd == fd); }},
+               {"set the ACL", [&](const Call& c) { return kind != foreign || (c.fn == "fsetxattr" && c.fd == fd); }},
+           })
+        EXPECT_LT(find(clean, is), clean.size()) << what << ": no call to " << step;
+
+      std::map<std::string, int> seen;  // calls of each function so far
+      for (std::size_t i = 0; i < clean.size(); ++i) {
+        const Call& c = clean[i];
+        const int nth = ++seen[c.fn];
+        const std::string step =
+            what + ": call " + std::to_string(i) + ", " + c.fn + " " + c.path + " #" + std::to_string(nth);
+        const bool late = i > rename && c.fn == "fsync" && c.dir;
+        const bool harmless = (i > rename && !late) || (c.fn == "close" && i != close) || (unnamed && c.fn == "linkat");
+        reset();
+        const std::string error = attempt(file, unnamed, {{c.fn, nth, EIO}});
+        if (harmless) {
+          EXPECT_EQ(error, "") << step;
+        } else {
+          EXPECT_NE(error.find(why(EIO)), std::string::npos) << step << ": " << error;
+        }
+        if (harmless || late) {
+          EXPECT_TRUE(holds(file, fresh)) << step;
+          EXPECT_EQ(acl::aclof(file), kind == foreign ? access : "") << step;
+          struct stat st;
+          EXPECT_TRUE(::stat(file.c_str(), &st) == 0 && st.st_uid == (kind == foreign ? child::nobody : ::geteuid()))
+              << step;
+        } else if (oldfile) {
+          EXPECT_TRUE(holds(file, old)) << step;
+        }
+        EXPECT_EQ(names(dir), oldfile || harmless || late ? std::set<std::string>{"data.txt"} : std::set<std::string>{})
+            << step;
+      }
+    }
+  }
+  if (!refused.empty()) GTEST_SKIP() << "another user's file with an ACL cannot be made here: " << refused;
+}
+
+TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {
+  // Writes that take only part of their bytes, or none, or are interrupted before taking any,
+  // are carried on from where they stopped; a write that takes nothing and reports no error
+  // ends the run instead of spinning.
+  const struct {
+    const char* what;
+    std::vector<Fault> plan;
+    int error;  // the run's error, 0 for none
+  } cases[] = {
+      {"first write short by all but 1,000 bytes", {{"write", 1, 0, 1000}}, 0},
+      {"every write at most 4,093 bytes", {{"write", 1, 0, 4093, 0}}, 0},
+      {"every write a single byte for a while", {{"write", 2, 0, 1, 3000}}, 0},
+      {"first write interrupted", {{"write", 1, EINTR}}, 0},
+      {"writes 2 to 4 interrupted, then one short", {{"write", 2, EINTR, 0, 3}, {"write", 6, 0, 777}}, 0},
+      {"a write takes nothing", {{"write", 2, 0, 0}}, EIO},
+  };
+  for (const bool unnamed : ways) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.what) + ", " + wayname(unnamed);
+      const fs::path dir = scratch(std::string(wayname(unnamed)));
+      const fs::path file = dir / "data.txt";
+      put(file, old);
+      const std::string error = attempt(file, unnamed, c.plan);
+      if (c.error == 0) {
+        EXPECT_EQ(error, "") << what;
+        EXPECT_TRUE(holds(file, fresh)) << what;
+      } else {
+        EXPECT_NE(error.find(why(c.error)), std::string::npos) << what << ": " << error;
+        EXPECT_TRUE(holds(file, old)) << what;
+      }
+      EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
+    }
+  }
+
+  // A fill that clears the stream's error after a failed write and carries on: the bytes lost
+  // stay lost, and the run fails however the later writes go.
+  for (const bool unnamed : ways) {
+    const fs::path dir = scratch(std::string("carried_on_") + wayname(unnamed));
+    const fs::path file = dir / "data.txt";
+    put(file, old);
+    faults::start({{"write", 1, EIO}});
+    const auto fill = [](std::ostream& out) {
+      out << fresh;
+      out.clear();
+      out << fresh;
+    };
+    const std::string error = replace(file.string(), fill, unnamed).error;
+    faults::stop();
+    EXPECT_NE(error.find(why(EIO)), std::string::npos) << wayname(unnamed) << ": " << error;
+    EXPECT_TRUE(holds(file, old)) << wayname(unnamed);
+    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << wayname(unnamed);
+  }
+}
+
+TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
+  // The order that makes the replacement durable: every write, then the sync and close of the
+  // file written, then the rename, then the sync of the directory that holds it. The rename
+  // takes the temporary name (linked in just before, on the unnamed way) to the path's name.
+  for (const bool unnamed : ways) {
+    const fs::path file = scratch(wayname(unnamed)) / "data.txt";
+    put(file, old);
+    std::vector<Call> log;
+    ASSERT_EQ(attempt(file, unnamed, {}, &log), "") << wayname(unnamed);
+    const std::size_t first = find(log, [](const Call& c) { return c.fn == "write"; });
+    ASSERT_LT(first, log.size()) << wayname(unnamed);
+    const int fd = log[first].fd;
+    std::size_t last = first;
+    for (std::size_t i = first; i < log.size(); ++i)
+      if (log[i].fn == "write" && log[i].fd == fd) last = i;
+    const std::size_t sync = find(log, [&](const Call& c) { return c.fn == "fsync" && c.fd == fd; }, last);
+    const std::size_t close = find(log, [&](const Call& c) { return c.fn == "close" && c.fd == fd; }, sync);
+    const std::size_t rename = find(log, [](const Call& c) { return c.fn == "renameat"; }, close);
+    const std::size_t dirsync = find(log, [](const Call& c) { return c.fn == "fsync" && c.dir; }, rename);
+    EXPECT_LT(dirsync, log.size()) << wayname(unnamed) << ": write, fsync, close, rename, directory fsync out of order";
+    if (rename < log.size()) {
+      EXPECT_TRUE(std::regex_match(log[rename].path, dotname)) << log[rename].path;
+      EXPECT_EQ(log[rename].path2, "data.txt");
+      EXPECT_EQ(log[rename].result, 0);
+    }
+    EXPECT_TRUE(holds(file, fresh)) << wayname(unnamed);
+  }
+}
+
+TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
+  // While the contents are written, the unnamed way leaves the folder as it was, and the named
+  // way adds exactly one ".data.txt.XXXXXX" (six letters or digits). The name that the unnamed
+  // file is linked in under has the same form. Either is created readable by its owner only,
+  // whatever the umask, until it has taken over the old file's owner and mode.
+  for (const bool unnamed : ways) {
+    const fs::path dir = scratch(wayname(unnamed));
+    const fs::path file = dir / "data.txt";
+    put(file, old);
+    std::set<std::string> during;
+    std::vector<Call> log;
+    ASSERT_EQ(attempt(file, unnamed, {}, &log, [&] { during = names(dir); }), "") << wayname(unnamed);
+    const std::size_t create = find(log, unnamed ? tmpfile : exclusive);
+    ASSERT_LT(create, log.size()) << wayname(unnamed);
+    EXPECT_EQ(log[create].size, 0600u) << wayname(unnamed);
+    if (unnamed) {
+      EXPECT_EQ(during, std::set<std::string>{"data.txt"});
+      const std::size_t link = find(log, [](const Call& c) { return c.fn == "linkat" && c.result == 0; });
+      ASSERT_LT(link, log.size());
+      EXPECT_TRUE(std::regex_match(log[link].path2, dotname)) << log[link].path2;
+    } else {
+      ASSERT_EQ(during.size(), 2u);
+      EXPECT_EQ(during.count("data.txt"), 1u);
+      for (const std::string& name : during) {
+        if (name != "data.txt") {
+          EXPECT_TRUE(std::regex_match(name, dotname)) << name;
+        }
+      }
+    }
+    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << wayname(unnamed);
+  }
+}
+
+TEST(ReplaceFaults, CreatingTheTemporaryFile) {
+  // A kernel or file system without unnamed files answers O_TMPFILE with EOPNOTSUPP, EISDIR or
+  // EINVAL: the dot-file is taken instead. Any other error is the run's. A taken dot-name is
+  // tried again under a fresh one; a full file system is its own error, not a taken name. An
+  // unnamed file that no way can link in is written again as a dot-file.
+  const auto once = [](int error) { return Fault{"openat", 1, error, 0, 1, tmpfile}; };
+  const auto named = [](int error, int times = 1) { return Fault{"openat", 1, error, 0, times, exclusive}; };
+  const struct {
+    const char* what;
+    bool unnamed;
+    std::vector<Fault> plan;
+    int error;    // the run's error, 0 for none
+    bool dotfile; // the file was made as a dot-file
+  } cases[] = {
+      {"no unnamed files: EOPNOTSUPP", true, {once(EOPNOTSUPP)}, 0, true},
+      {"no unnamed files: EISDIR", true, {once(EISDIR)}, 0, true},
+      {"no unnamed files: EINVAL", true, {once(EINVAL)}, 0, true},
+      {"unnamed file refused", true, {once(EACCES)}, EACCES, false},
+      {"no room for an unnamed file", true, {once(ENOSPC)}, ENOSPC, false},
+      {"no unnamed files, no room for a dot-file", true, {once(EOPNOTSUPP), named(ENOSPC)}, ENOSPC, true},
+      {"no room for a dot-file", false, {named(ENOSPC)}, ENOSPC, true},
+      {"no inode for a dot-file", false, {named(EDQUOT)}, EDQUOT, true},
+      {"three dot-names taken", false, {named(EEXIST, 3)}, 0, true},
+      {"three names taken for the unnamed file", true, {{"linkat", 1, EEXIST, 0, 3}}, 0, false},
+      {"unnamed file cannot be linked in", true, {{"linkat", 1, ENOENT, 0, 0}}, 0, true},
+      {"every dot-name taken", false, {named(EEXIST, 0)}, EEXIST, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = scratch();
+    const fs::path file = dir / "data.txt";
+    put(file, old);
+    std::vector<Call> log;
+    const std::string error = attempt(file, c.unnamed, c.plan, &log);
+    if (c.error == 0) {
+      EXPECT_EQ(error, "") << c.what;
+      EXPECT_TRUE(holds(file, fresh)) << c.what;
+    } else {
+      EXPECT_NE(error.find(why(c.error)), std::string::npos) << c.what << ": " << error;
+      EXPECT_TRUE(holds(file, old)) << c.what;
+    }
+    EXPECT_EQ(find(log, exclusive) < log.size(), c.dotfile) << c.what;
+    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace gen

@@ -1,5 +1,6 @@
 #include "basis.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -7,13 +8,7 @@ namespace check {
 
 namespace {
 
-// row -= f * by, over the columns where by is not 0.
-void subtract(Row& row, Rat f, const Row& by) {
-  for (std::size_t k = 0; k < 5; ++k)
-    if (nz(by[k])) submul(row[k], f, by[k]);
-}
-
-bool unit(Rat x) { return integral(x) && (x.num == 1 || x.num == -1); }
+bool integers(const Row& row) { return std::all_of(row.begin(), row.end(), integral); }
 
 }  // namespace
 
@@ -22,10 +17,22 @@ inline void Basis::reduce(Row& row) const {
   // a pivot column once cleared stays clear. A row of the row space leaves 0; any other row leaves
   // a non-zero entry, since a combination of the rows with c the first non-zero weight has c in
   // that row's pivot column.
+  //
+  // Integers stay integers under row -= f * by when f and by are integers, so once both the basis
+  // and the row are known to hold integers no entry needs its denominator tested.
+  const bool whole = integral_ && integers(row);
   for (int i = 0; i < size_; ++i) {
     const auto p = static_cast<std::size_t>(pivot_[static_cast<std::size_t>(i)]);
     const Rat f = row[p];
-    if (nz(f)) subtract(row, f, slots_.rows[i]);
+    if (!nz(f)) continue;
+    const Row& by = slots_.rows[i];
+    for (std::size_t k = 0; k < 5; ++k) {
+      if (k == p || !nz(by[k])) continue;
+      if (whole) submulintegers(row[k], f, by[k]);
+      else submul(row[k], f, by[k]);
+    }
+    // by has 1 there: f - f * 1.
+    row[p] = Rat(0);
   }
 }
 
@@ -48,6 +55,7 @@ Basis::Outcome Basis::add(Row row) {
       if (nz(x)) x = x / v;
   std::construct_at(&slots_.rows[size_], row);
   pivot_[static_cast<std::size_t>(size_)] = pivot;
+  integral_ = integral_ && integers(row);
   ++size_;
   return Outcome::added;
 }

@@ -48,6 +48,7 @@ class Basis {
   Slots slots_;
   std::array<int, 4> pivot_{};
   int size_ = 0;
+  bool integral_ = true;  // every entry of every row kept is an integer
 };
 
 }  // namespace check

@@ -47,7 +47,8 @@ class Walkcounts {
 
  private:
   const Occupancy& occupancy_;
-  Walks walks_{};
+  // Columns 0 to ready_; the others are not read before upto makes them, so they are left unset.
+  Walks walks_;
   std::size_t ready_ = 1;
 };
 

@@ -37,7 +37,15 @@ class EdgeSet {
 
   // Both nodes must lie in 0 to 3.
   void insert(Edge e) { bits_ |= static_cast<std::uint16_t>(1u << (4 * e.from + e.to)); }
-  int size() const { return std::popcount(bits_); }
+  // The bits counted in parallel: std::popcount is a library call on targets without a popcount
+  // instruction, and this runs once a line.
+  int size() const {
+    unsigned x = bits_;
+    x -= (x >> 1) & 0x5555u;
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0f0fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1fu);
+  }
   iterator begin() const { return iterator(bits_); }
   iterator end() const { return iterator(0); }
   friend bool operator==(const EdgeSet&, const EdgeSet&) = default;

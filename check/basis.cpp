@@ -26,11 +26,13 @@ inline void Basis::reduce(Row& row) const {
     const Rat f = row[p];
     if (!nz(f)) continue;
     const Row& by = slots_.rows[i];
-    for (std::size_t k = 0; k < 5; ++k) {
-      if (k == p || !nz(by[k])) continue;
-      if (whole) submulintegers(row[k], f, by[k]);
-      else submul(row[k], f, by[k]);
+    if (whole) {
+      // Every column, the pivot's too (f - f * 1 = 0): a product by 0 costs less than the test.
+      for (std::size_t k = 0; k < 5; ++k) submulintegers(row[k], f, by[k]);
+      continue;
     }
+    for (std::size_t k = 0; k < 5; ++k)
+      if (k != p && nz(by[k])) submul(row[k], f, by[k]);
     // by has 1 there: f - f * 1.
     row[p] = Rat(0);
   }

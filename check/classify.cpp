@@ -108,7 +108,7 @@ Verdict decide(const ConfigTables& structure) {
 Verdict classify(const Config& config) { return decide(structure(config)); }
 
 Verdict classify64(const Config& config) {
-  const ConfigTables tables = derive(config);
+  const FullTables tables = derive(config);
   if (tables.edges.size() < 2) return Verdict::untested;
   const Equations eq = equations(tables);
   const Reduced system = reduce(eq.system);

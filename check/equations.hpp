@@ -20,7 +20,7 @@ struct Equations {
 
 // Builds the equations from the tables; throws Overflow when a coefficient or right-hand side
 // leaves the signed 64-bit range.
-Equations equations(const ConfigTables& tables);
+Equations equations(const FullTables& tables);
 
 // The row of the given order for the current edge against the reference edge: coefficients of
 // x[0..3], then the right-hand side, summed in the integer type Int from the walk counts W (of

@@ -42,6 +42,7 @@ class Basis {
   // Subtracts from row the combination of the basis rows that clears every pivot column.
   void reduce(Row& row) const;
 
+  // True when every entry of row is an integer.
   static bool integers(const Row& row) { return std::all_of(row.begin(), row.end(), integral); }
 
   // Rows 0 to size_ - 1, each made by add; the slots are left unmade until then, since making

@@ -66,7 +66,7 @@ TEST(Bigequations, RowsAgreeWithTheSixtyFourBitRowsWhereTheseFit) {
     if (structure.edges.size() < 2) continue;
     Equations eq;
     try {
-      const ConfigTables tables = derive(config);
+      const FullTables tables = derive(config);
       checked += tables.walks[0][6] >= std::int64_t{1} << 58 || tables.walks[3][6] >= std::int64_t{1} << 58;
       eq = equations(tables);
     } catch (const Overflow&) {

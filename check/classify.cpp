@@ -23,11 +23,11 @@ using Walks = std::array<std::array<std::int64_t, 7>, 4>;
 template <class Int>
 class Walkcounts {
  public:
-  // Columns 0 and 1: W[i][1] is the length of path i, the sum of its row of C.
-  explicit Walkcounts(const Occupancy& occupancy) : occupancy_(occupancy) {
+  // Columns 0 and 1, given the lengths of the paths: W[i][1], the sum of row i of C.
+  Walkcounts(const Occupancy& occupancy, const std::array<std::int64_t, 4>& lengths) : occupancy_(occupancy) {
     for (std::size_t i = 0; i < 4; ++i) {
       walks_[i][0] = 1;
-      walks_[i][1] = std::int64_t{occupancy[i][0]} + occupancy[i][1] + occupancy[i][2] + occupancy[i][3];
+      walks_[i][1] = lengths[i];
     }
   }
 
@@ -47,20 +47,21 @@ class Walkcounts {
 
  private:
   const Occupancy& occupancy_;
-  Walks walks_{};
+  // Columns 0 to ready_; the others are not read before upto makes them, so they are left unset.
+  Walks walks_;
   std::size_t ready_ = 1;
 };
 
-// decide64 with every walk count and row sum formed in Int.
+// decide64 with every walk count and row sum formed in Int, given the lengths of the paths.
 template <class Int>
-Verdict decided(const ConfigTables& t) {
+Verdict decided(const ConfigTables& t, const std::array<std::int64_t, 4>& lengths) {
   const Edge reference = *t.edges.begin();
   std::array<Edge, 16> current;
   std::size_t currents = 0;
   for (const Edge e : t.edges)
     if (!(e == reference)) current[currents++] = e;
 
-  Walkcounts<Int> walks(t.occupancy);
+  Walkcounts<Int> walks(t.occupancy, lengths);
   const auto row = [&](Edge e, std::size_t order) -> Row {
     const std::array<Int, 5> r = equationrow<Int>(walks.table(), t.orbit, reference, e, order);
     const auto rat = [](Int x) { return Rat(static_cast<std::int64_t>(x)); };
@@ -86,9 +87,14 @@ Verdict decide64(const ConfigTables& t) {
   // W[i][t] <= L^t when every row of C sums to at most L. With L <= 812, L^6 < 2^58, and an
   // entry of a row sums at most 24 counts (none negated, counts never being negative), so
   // neither the counts nor the rows can overflow; beyond that every sum is checked.
+  std::array<std::int64_t, 4> lengths;
   std::int64_t longest = 0;
-  for (const auto& row : t.occupancy) longest = std::max<std::int64_t>(longest, std::int64_t{row[0]} + row[1] + row[2] + row[3]);
-  return longest <= 812 ? decided<std::int64_t>(t) : decided<Checked>(t);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto& row = t.occupancy[i];
+    lengths[i] = std::int64_t{row[0]} + row[1] + row[2] + row[3];
+    longest = std::max(longest, lengths[i]);
+  }
+  return longest <= 812 ? decided<std::int64_t>(t, lengths) : decided<Checked>(t, lengths);
 }
 
 Verdict decide(const ConfigTables& structure) {
@@ -102,7 +108,7 @@ Verdict decide(const ConfigTables& structure) {
 Verdict classify(const Config& config) { return decide(structure(config)); }
 
 Verdict classify64(const Config& config) {
-  const ConfigTables tables = derive(config);
+  const FullTables tables = derive(config);
   if (tables.edges.size() < 2) return Verdict::untested;
   const Equations eq = equations(tables);
   const Reduced system = reduce(eq.system);

@@ -49,7 +49,7 @@ TEST(Classify, SixteenEdgesFitTheMatrix) {
   // Every pair of nodes, self-loops included: 16 edges, the largest system a usable line can
   // give (75 rows, and 76 with a probe).
   const Config all = parsed("0,0,1,1,2,2,3,3,0,2,0,3,1,3,2,1,0|1,0,2,0,3,1,2,3,2|2|3");
-  const ConfigTables t = derive(all);
+  const FullTables t = derive(all);
   EXPECT_EQ(t.edges.size(), 16);
   EXPECT_EQ(equations(t).system.size(), 75u);
   const reference::Exact exact = reference::exact(all);

@@ -10,7 +10,7 @@ namespace check {
 namespace {
 
 template <class Int>
-void rows(const ConfigTables& t, Edge reference, Edge current, Equations& eq) {
+void rows(const FullTables& t, Edge reference, Edge current, Equations& eq) {
   for (std::size_t order = 0; order <= 5; ++order) {
     const std::array<Int, 5> r = equationrow<Int>(t.walks, t.orbit, reference, current, order);
     const auto rat = [](Int x) { return Rat(static_cast<std::int64_t>(x)); };
@@ -20,7 +20,7 @@ void rows(const ConfigTables& t, Edge reference, Edge current, Equations& eq) {
 
 }  // namespace
 
-Equations equations(const ConfigTables& t) {
+Equations equations(const FullTables& t) {
   // An entry sums at most 24 walk counts, so below 2^58 nothing can overflow. Walk counts are
   // never negative, so negating one cannot overflow either.
   std::int64_t most = 0;

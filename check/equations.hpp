@@ -20,15 +20,16 @@ struct Equations {
 
 // Builds the equations from the tables; throws Overflow when a coefficient or right-hand side
 // leaves the signed 64-bit range.
-Equations equations(const ConfigTables& tables);
+Equations equations(const FullTables& tables);
 
 // The row of the given order for the current edge against the reference edge: coefficients of
 // x[0..3], then the right-hand side, summed in the integer type Int from the walk counts W (of
 // any type that Int takes) and the head orbits O. The four updates of one m apply even when they
-// hit the same node, so that their amounts add up or cancel.
+// hit the same node, so that their amounts add up or cancel. Always inlined: the row-by-row
+// decision makes its rows one at a time, and inlined the row goes to the basis in registers.
 template <class Int, class Walks>
-std::array<Int, 5> equationrow(const Walks& W, const std::array<std::array<Node, 6>, 4>& O, Edge reference,
-                               Edge current, std::size_t order) {
+[[gnu::always_inline]] inline std::array<Int, 5> equationrow(const Walks& W, const std::array<std::array<Node, 6>, 4>& O,
+                                                             Edge reference, Edge current, std::size_t order) {
   const auto R = static_cast<std::size_t>(reference.from), S = static_cast<std::size_t>(reference.to);
   const auto P = static_cast<std::size_t>(current.from), Q = static_cast<std::size_t>(current.to);
   const auto at = [](Node v) { return static_cast<std::size_t>(v); };

@@ -52,7 +52,7 @@ TEST(Equations, LargeWalkCountsAreSummedExactly) {
   // Walk counts from 2^58 up, where the sums are formed with overflow checks: 1300 zeros in
   // path 0 give W[0][6] = 1300^6. Every entry against the exact rationals of the reference.
   const Config c = parsed(repeat("0", 1300) + "|1,3|0,0|2,0");
-  const ConfigTables tables = derive(c);
+  const FullTables tables = derive(c);
   ASSERT_GE(tables.walks[0][6], std::int64_t{1} << 58);
   const Equations eq = equations(tables);
   const reference::Exact exact = reference::exact(c);

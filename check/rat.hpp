@@ -88,6 +88,19 @@ inline void submul(Rat& x, Rat f, Rat y) {
   x = detail::submul(x, f, y);
 }
 
+// Sets x to x - f * y for integers x, f and y, which the caller knows them to be: the step of an
+// elimination whose rows hold integers, without submul's tests of the denominators. Throws
+// Overflow where the product or the difference leaves 64 bits, as submul does for integers.
+inline void submulintegers(Rat& x, Rat f, Rat y) {
+  std::int64_t product, difference;
+  if (__builtin_mul_overflow(f.num, y.num, &product) || __builtin_sub_overflow(x.num, product, &difference))
+    throw Overflow();
+  x.num = difference;
+}
+
+// True when a is 1 or -1.
+inline bool unit(Rat a) { return a.den == 1 && (a.num == 1 || a.num == -1); }
+
 // True when the numerator is not 0; the denominator is not looked at.
 inline bool nz(Rat a) { return a.num != 0; }
 

@@ -36,7 +36,7 @@ std::array<std::array<Node, 6>, 4> orbits(const std::array<Node, 4>& head) {
 namespace {
 
 template <class Int>
-void fillwalks(ConfigTables& t) {
+void fillwalks(FullTables& t) {
   const auto walks = walkcounts<Int>(t.occupancy);
   for (std::size_t i = 0; i < 4; ++i)
     for (std::size_t k = 0; k < 7; ++k) t.walks[i][k] = static_cast<std::int64_t>(walks[i][k]);
@@ -44,8 +44,8 @@ void fillwalks(ConfigTables& t) {
 
 }  // namespace
 
-ConfigTables derive(const Config& config) {
-  ConfigTables t = structure(config);
+FullTables derive(const Config& config) {
+  FullTables t{structure(config), {}};
   // W[i][t] <= L^t for paths of at most L nodes, and every partial sum is below the whole, so
   // with L <= 1448 no count reaches 2^63 and the sums need no test.
   std::size_t longest = 0;

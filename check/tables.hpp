@@ -37,7 +37,15 @@ class EdgeSet {
 
   // Both nodes must lie in 0 to 3.
   void insert(Edge e) { bits_ |= static_cast<std::uint16_t>(1u << (4 * e.from + e.to)); }
-  int size() const { return std::popcount(bits_); }
+  // The bits counted in parallel: std::popcount is a library call on targets without a popcount
+  // instruction, and this runs once a line.
+  int size() const {
+    unsigned x = bits_;
+    x -= (x >> 1) & 0x5555u;
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0f0fu;
+    return static_cast<int>((x + (x >> 8)) & 0x1fu);
+  }
   iterator begin() const { return iterator(bits_); }
   iterator end() const { return iterator(0); }
   friend bool operator==(const EdgeSet&, const EdgeSet&) = default;
@@ -48,13 +56,18 @@ class EdgeSet {
 
 using Occupancy = std::array<std::array<std::int32_t, 4>, 4>;
 
-// The tables of one configuration from which its equations are built.
+// The tables of one configuration from which its equations are built, but for the walk counts,
+// which the row-by-row decision makes one column at a time as it needs them.
 struct ConfigTables {
   EdgeSet edges;
   Occupancy occupancy{};                                   // C[i][v]: entries of path i equal to v
   std::array<Node, 4> head{};                              // h[i]: first node of path i
-  std::array<std::array<std::int64_t, 7>, 4> walks{};      // W[i][t] = (C^t (1,1,1,1))[i]
   std::array<std::array<Node, 6>, 4> orbit{};              // O[i][m] = h^m(i)
+};
+
+// All the tables, the walk counts too, from which every equation is built at once.
+struct FullTables : ConfigTables {
+  std::array<std::array<std::int64_t, 7>, 4> walks{};      // W[i][t] = (C^t (1,1,1,1))[i]
 };
 
 // The walk counts W[i][t] = (C^t (1,1,1,1))[i], t = 0..6, column t + 1 from column t, in the
@@ -76,12 +89,12 @@ std::array<std::array<Int, 7>, 4> walkcounts(const Occupancy& occupancy) {
 std::array<std::array<Node, 6>, 4> orbits(const std::array<Node, 4>& head);
 
 // Builds the tables of a configuration whose paths are non-empty with every node in 0 to 3, all
-// but the walk counts, which are left 0. Throws std::invalid_argument for any other
+// but the walk counts. Throws std::invalid_argument for any other
 // configuration rather than index out of bounds.
 ConfigTables structure(const Config& config);
 
 // Builds all the tables: structure and the walk counts. Throws what structure throws, and
 // Overflow when a walk count leaves the signed 64-bit range.
-ConfigTables derive(const Config& config);
+FullTables derive(const Config& config);
 
 }  // namespace check

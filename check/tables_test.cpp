@@ -20,7 +20,7 @@ using Row7 = std::array<std::int64_t, 7>;
 using Row6 = std::array<Node, 6>;
 
 TEST(Derive, FirstGeneratedLine) {
-  const ConfigTables t = derive({{{0}, {0}, {0}, {0, 1, 2}}});
+  const FullTables t = derive({{{0}, {0}, {0}, {0, 1, 2}}});
   EXPECT_EQ(list(t.edges), (std::vector<Edge>{{0, 1}, {1, 2}}));
   EXPECT_EQ(t.occupancy, (std::array<std::array<std::int32_t, 4>, 4>{{{1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1, 0}}}));
   EXPECT_EQ(t.head, (std::array<Node, 4>{0, 0, 0, 0}));
@@ -32,7 +32,7 @@ TEST(Derive, FirstGeneratedLine) {
 }
 
 TEST(Derive, HeadCycleAndGrowingWalks) {
-  const ConfigTables t = derive({{{1, 2, 3}, {0}, {0}, {0, 1}}});
+  const FullTables t = derive({{{1, 2, 3}, {0}, {0}, {0, 1}}});
   EXPECT_EQ(list(t.edges), (std::vector<Edge>{{0, 1}, {1, 2}, {2, 3}}));
   EXPECT_EQ(t.head, (std::array<Node, 4>{1, 0, 0, 0}));
   EXPECT_EQ(t.walks, (std::array<Row7, 4>{{{1, 3, 4, 10, 15, 34, 55},
@@ -44,11 +44,11 @@ TEST(Derive, HeadCycleAndGrowingWalks) {
 
 TEST(Derive, EdgesAreStoredOnceAndRepeatedNodesCount) {
   EXPECT_EQ(derive({{{0, 1}, {0, 1}, {0}, {0}}}).edges.size(), 1);
-  const ConfigTables none = derive({{{0}, {1}, {2}, {3}}});
+  const FullTables none = derive({{{0}, {1}, {2}, {3}}});
   EXPECT_EQ(none.edges.size(), 0);
   EXPECT_EQ(none.head, (std::array<Node, 4>{0, 1, 2, 3}));
   for (const auto& row : none.walks) EXPECT_EQ(row, (Row7{1, 1, 1, 1, 1, 1, 1}));
-  const ConfigTables repeat = derive({{{0, 1, 0}, {1}, {2}, {3}}});
+  const FullTables repeat = derive({{{0, 1, 0}, {1}, {2}, {3}}});
   EXPECT_EQ(repeat.occupancy[0], (std::array<std::int32_t, 4>{2, 1, 0, 0}));
   EXPECT_EQ(list(repeat.edges), (std::vector<Edge>{{0, 1}, {1, 0}}));
   EXPECT_EQ(repeat.walks[0], (Row7{1, 3, 7, 15, 31, 63, 127}));

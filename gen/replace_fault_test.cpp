@@ -1,6 +1,9 @@
 // The file writer with its system calls made to fail or come back short (testsupport/faults).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -253,6 +256,42 @@ TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
       EXPECT_EQ(log[rename].result, 0);
     }
     EXPECT_TRUE(holds(file, fresh)) << wayname(unnamed);
+  }
+}
+
+TEST(ReplaceFaults, SignalJustBeforeTheRenameLeavesTheOldFile) {
+  // Each signal that ends a run is raised at the close of the written file: after its sync and,
+  // on the unnamed way, after it is linked in under its dot-name, a moment before the rename
+  // that no timing can hit. Held back there, the signal must still stop the run before the
+  // rename: the old file stays byte for byte, the dot-name goes, and then the signal ends the
+  // process. A signal not held back would end it with the dot-name left; one not looked for
+  // before the rename would let the new file in.
+  for (const bool unnamed : ways) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      const std::string what = std::string(wayname(unnamed)) + ", " + strsignal(sig);
+      const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(sig));
+      const fs::path file = dir / "data.txt";
+      put(file, old);
+      const int raw = child::forked([&] {
+        ::prctl(PR_SET_DUMPABLE, 0);  // SIGQUIT would leave a core file
+        const rlimit nocore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &nocore);
+        ::signal(sig, SIG_DFL);
+        int written = -1;
+        bool raised = false;
+        const std::vector<Fault> plan = {
+            {.fn = "write", .when = [&](const Call& c) { return written = c.fd, false; }},
+            {.fn = "close", .when = [&](const Call& c) {
+               if (c.fd == written && !raised) raised = ::raise(sig) == 0;
+               return false;
+             }}};
+        const std::string error = attempt(file, unnamed, plan);
+        return raised ? 10 : error.empty() ? 0 : 1;  // reached only when the signal did not end it
+      });
+      EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << what << ": wait status " << raw;
+      EXPECT_TRUE(holds(file, old)) << what;
+      EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
+    }
   }
 }
 

@@ -12,9 +12,10 @@ namespace check {
 
 // The row space of the rows added so far, held as at most four rows in echelon form: row i has
 // 1/1 in its pivot column, one of the coefficient columns 0 to 3, and 0/1 in the pivot columns
-// of the rows kept before it. A row that reduces to zero is not kept, and a row whose coefficients reduce to zero but
-// whose right-hand side does not is a contradiction, which is not kept either; so a basis that
-// has seen no contradiction has rank4 = rankmat = size of the rows added, whatever their order.
+// of the rows kept before it. A row that reduces to zero is not kept, and a row whose
+// coefficients reduce to zero but whose right-hand side does not is a contradiction, which is not
+// kept either; so while no contradiction has been seen, the rows added have rank4 = rankmat =
+// rank(), whatever their order.
 //
 // Entries are exact Rats from integer rows; a pivot of 1 or -1 is taken where there is one, so
 // that the entries stay integers. Like the Rat operators, add and spans throw Overflow where a

@@ -89,8 +89,8 @@ std::array<std::array<Int, 7>, 4> walkcounts(const Occupancy& occupancy) {
 std::array<std::array<Node, 6>, 4> orbits(const std::array<Node, 4>& head);
 
 // Builds the tables of a configuration whose paths are non-empty with every node in 0 to 3, all
-// but the walk counts. Throws std::invalid_argument for any other
-// configuration rather than index out of bounds.
+// but the walk counts. Throws std::invalid_argument for any other configuration rather than
+// index out of bounds.
 ConfigTables structure(const Config& config);
 
 // Builds all the tables: structure and the walk counts. Throws what structure throws, and

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "locate.hpp"
+
 namespace gen {
 
 // The outcome of replace: error is empty on success, otherwise the reason ("No space left on
@@ -13,10 +15,6 @@ struct Replaced {
   std::string error;
   std::string target;
 };
-
-// The reason given when a symbolic link at the path is not followed (see replace).
-inline constexpr char untrustedlink[] =
-    "link not trusted: another user's symbolic link in a sticky world-writable directory";
 
 // Puts a new file at path in one step: fill writes the contents to a stream that leads to a
 // temporary file in the same directory, which is then flushed, synced, renamed over path and

@@ -1,24 +1,29 @@
 # Checks that the fault tests' wrappers reach every system call of the file writer: each symbol
-# that the writer's object leaves undefined is wrapped, or is one that cannot fail on a file
+# that the writer's objects (finding the file, holding signals, taking over the old file's rules,
+# writing and renaming) leave undefined is wrapped, or is one that cannot fail on a file
 # (C++ runtime, memory and string functions, the sanitizers' hooks, signal masks). A call under
 # another name (open64 under large-file macros, __openat_2 under _FORTIFY_SOURCE) or a new call
 # of the writer's fails here until it is wrapped or listed.
 #
 # cmake -DNM=<nm> -DOBJECTS=<objects> -DWRAPPED=<names> -P wrapped.cmake
 cmake_minimum_required(VERSION 3.25)
-set(writer "")
-foreach(object IN LISTS OBJECTS)
-  if(object MATCHES "replace\\.cpp\\.o$")
-    set(writer "${object}")
+set(out "")
+foreach(concept IN ITEMS locate held takeover replace)
+  set(writer "")
+  foreach(object IN LISTS OBJECTS)
+    if(object MATCHES "/${concept}\\.cpp\\.o$")
+      set(writer "${object}")
+    endif()
+  endforeach()
+  if(NOT writer)
+    message(FATAL_ERROR "no object ${concept}.cpp.o of the writer among ${OBJECTS}")
   endif()
+  execute_process(COMMAND "${NM}" -u "${writer}" OUTPUT_VARIABLE one RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} -u ${writer} failed")
+  endif()
+  string(APPEND out "${one}")
 endforeach()
-if(NOT writer)
-  message(FATAL_ERROR "no object of the writer among ${OBJECTS}")
-endif()
-execute_process(COMMAND "${NM}" -u "${writer}" OUTPUT_VARIABLE out RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NM} -u ${writer} failed")
-endif()
 string(REGEX MATCHALL "U [^\n]+" undefined "${out}")
 set(harmless
   "^_Z" "^__cxa_" "^__gxx_personality" "^_Unwind_" "^__stack_chk_fail$" "^__errno_location$"

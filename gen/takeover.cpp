@@ -1,0 +1,64 @@
+#include "takeover.hpp"
+
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace gen {
+
+namespace {
+
+constexpr char aclname[] = "system.posix_acl_access";
+
+}  // namespace
+
+std::string rules(const Place& place, Rules& rules) {
+  rules.exists = place.exists;
+  rules.st = place.st;
+  if (!place.exists) return {};
+  const Fd old(::openat(place.dir.get(), place.base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (old.get() < 0) return errno == EACCES ? std::string() : reason(errno);
+  if (::fstat(old.get(), &rules.st) != 0) return reason(errno);
+  if (!S_ISREG(rules.st.st_mode)) return "not a regular file";
+  for (;;) {
+    const ssize_t size = ::fgetxattr(old.get(), aclname, nullptr, 0);
+    if (size < 0) return errno == ENODATA || errno == ENOTSUP ? std::string() : reason(errno);
+    rules.acl.assign(static_cast<std::size_t>(size), '\0');
+    const ssize_t n = ::fgetxattr(old.get(), aclname, rules.acl.data(), rules.acl.size());
+    if (n >= 0) {
+      rules.acl.resize(static_cast<std::size_t>(n));
+      return {};
+    }
+    if (errno != ERANGE) return reason(errno);  // ERANGE: it grew meanwhile
+  }
+}
+
+// The order is owner and group, then mode, then ACL: a change of owner clears the set-ID bits,
+// and storing an ACL sets the group bits from its mask.
+std::string takeover(int fd, const Rules& old) {
+  if (!old.exists) return {};
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return reason(errno);
+  // Not permitted, an id this system cannot map, or a file system without owners: the new file
+  // stays the runner's.
+  const auto refused = [] { return errno == EPERM || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP; };
+  if ((now.st_uid != old.st.st_uid || now.st_gid != old.st.st_gid) && ::fchown(fd, old.st.st_uid, old.st.st_gid) != 0) {
+    if (!refused()) return reason(errno);
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st.st_gid) != 0 && !refused()) return reason(errno);
+  }
+  if (::fstat(fd, &now) != 0) return reason(errno);
+  mode_t mode = old.st.st_mode & 07777;
+  if (now.st_uid != old.st.st_uid) mode &= ~mode_t{S_ISUID | S_ISGID};
+  if (now.st_gid != old.st.st_gid) mode &= ~mode_t{S_ISGID};
+  if (::fchmod(fd, mode) != 0) return reason(errno);
+  if (!old.acl.empty()) {
+    if (::fsetxattr(fd, aclname, old.acl.data(), old.acl.size(), 0) != 0) return reason(errno);
+  } else if (::fremovexattr(fd, aclname) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    return reason(errno);  // one inherited from the directory's default ACL must go
+  }
+  return {};
+}
+
+}  // namespace gen

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "locate.hpp"
+
+namespace gen {
+
+// What the new file takes over from the file it replaces.
+struct Rules {
+  bool exists = false;
+  struct stat st = {};
+  std::string acl;  // the access ACL as the kernel stores it; empty when there is none
+};
+
+// The owner, group, mode and access ACL of the file at place, if any. A file this process may
+// not open for reading gives its mode and owner but no ACL. Returns an empty string or the
+// reason.
+std::string rules(const Place& place, Rules& rules);
+
+// Gives the temporary file fd the owner and group of the old file where this process may set
+// them (else they stay the caller's), then its permission bits (set-user-ID only with the owner
+// kept, set-group-ID only with owner and group kept), then its access ACL. Nothing when there
+// was no old file. Returns an empty string or the reason.
+std::string takeover(int fd, const Rules& old);
+
+}  // namespace gen

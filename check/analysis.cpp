@@ -9,13 +9,14 @@
 #include "classify.hpp"
 #include "plain.hpp"
 #include "reader.hpp"
+#include "shown.hpp"
 
 namespace check {
 
 std::string report(const Tally& tally) {
   std::string text = "total " + std::to_string(tally.total) + " feasible " + std::to_string(tally.feasible) +
                      " dangerous " + std::to_string(tally.dangerous) + "\n";
-  if (!tally.first.empty()) text += "first " + tally.first + "\n";
+  if (!tally.first.empty()) text += "first " + shown(tally.first) + "\n";
   return text;
 }
 

@@ -17,7 +17,8 @@ struct Tally {
   std::string first;          // the first dangerous line as read, empty while there is none
 };
 
-// The summary: "total T feasible F dangerous D\n", then "first <line>\n" if a line was dangerous.
+// The summary: "total T feasible F dangerous D\n", then "first <line>\n" if a line was dangerous,
+// the line as shown gives it.
 std::string report(const Tally& tally);
 
 // The longest line taken, in bytes before its line feed. A longer line is rejected as soon as

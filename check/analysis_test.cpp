@@ -62,8 +62,10 @@ TEST(Run, ReportsCountsAndTheFirstDangerousLine) {
        "total 4 feasible 4 dangerous 3\nfirst " + dangerous + "|\n"},
       {"of several dangerous lines the earliest is reported", untested + dangerous + "\n" + safe + dangerous + "|\n",
        "total 4 feasible 3 dangerous 2\nfirst " + dangerous + "\n"},
-      {"carriage return kept in the stored line", dangerous + "\r\n" + safe,
-       "total 2 feasible 2 dangerous 1\nfirst " + dangerous + "\r\n"},
+      {"carriage return kept in the stored line, shown escaped", dangerous + "\r\n" + safe,
+       "total 2 feasible 2 dangerous 1\nfirst " + dangerous + "\\x0d\n"},
+      {"escape sequences after the digits shown escaped", safe + dangerous + "\x1b]0;root\x07\x1b[2J\x1b[31m\n",
+       "total 2 feasible 2 dangerous 1\nfirst " + dangerous + "\\x1b]0;root\\x07\\x1b[2J\\x1b[31m\n"},
       {"last line without a line feed", safe + dangerous, "total 2 feasible 2 dangerous 1\nfirst " + dangerous + "\n"},
   };
   for (const auto& c : cases) {
@@ -79,6 +81,7 @@ TEST(Run, PathsAfterTheFourthAreReadAndIgnored) {
   // the next line.
   const std::string five = "0|0|0|0,1,2|1";
   const std::string many = "1,2,1,2|3|2|0|0,1|| +3,-0,0007|\t2|99|-5,3";
+  const std::string manyshown = "1,2,1,2|3|2|0|0,1|| +3,-0,0007|\\x092|99|-5,3";
   const struct {
     const char* what;
     std::string bytes;
@@ -87,9 +90,9 @@ TEST(Run, PathsAfterTheFourthAreReadAndIgnored) {
       {"a fifth path", five + "\n" + safe + infeasible, "total 3 feasible 2 dangerous 0\n"},
       {"a fifth path on the last line", safe + five, "total 2 feasible 2 dangerous 0\n"},
       {"many paths", untested + many + "\n" + many + "\r\n" + five + "\n" + dangerous,
-       "total 5 feasible 4 dangerous 3\nfirst " + many + "\n"},
+       "total 5 feasible 4 dangerous 3\nfirst " + manyshown + "\n"},
       {"many paths, then short lines", many + "\n" + five + "|\n" + safe + untested + "0|0|0|0,1,2|3,2,1,0,1,2\n",
-       "total 5 feasible 4 dangerous 1\nfirst " + many + "\n"},
+       "total 5 feasible 4 dangerous 1\nfirst " + manyshown + "\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = analyse(c.bytes);
@@ -199,7 +202,7 @@ TEST(Analysis, ChunkBoundariesDoNotMatter) {
     ASSERT_TRUE(pieces.finish());
     EXPECT_EQ(report(pieces.tally()), report(whole.tally())) << "chunks of " << size;
   }
-  EXPECT_EQ(report(whole.tally()), "total 5 feasible 3 dangerous 1\nfirst " + dangerous + "\r\n");
+  EXPECT_EQ(report(whole.tally()), "total 5 feasible 3 dangerous 1\nfirst " + dangerous + "\\x0d\n");
 }
 
 // Path 0 holds 1,2 repeated, then paths 3, 2 and 0 follow; the last node is padded with

@@ -70,7 +70,7 @@ TEST(Main, LinesOfFiveAndMorePaths) {
   putdata("0|0|0|0,1,2|1\n1,2,1,2|3|2|0|0,1|| +3,-0,0007|\t2\n0|0|0|1,0,3,2|3|3|3\n0,1|0,1|0|0|2,1\n");
   const Exit e = runlimited();
   EXPECT_EQ(e.status, 0);
-  EXPECT_EQ(e.err, "total 4 feasible 2 dangerous 1\nfirst 1,2,1,2|3|2|0|0,1|| +3,-0,0007|\t2\n");
+  EXPECT_EQ(e.err, "total 4 feasible 2 dangerous 1\nfirst 1,2,1,2|3|2|0|0,1|| +3,-0,0007|\\x092\n");
 }
 
 TEST(Main, UnexpectedErrorIsReported) {

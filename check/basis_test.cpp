@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <iostream>
 #include <random>
+#include <vector>
 
 #include "bareiss.hpp"
+#include "exact.hpp"
 #include "make.hpp"
 #include "overflow.hpp"
 
@@ -66,6 +68,59 @@ TEST(Basis, EachRowAgainstFractionFreeRanksOfThePrefix) {
             << " contradictions; " << overflowed << " matrices refused as overflow\n";
 }
 
+TEST(Basis, RationalRowsAgainstExactRanksOfThePrefix) {
+  // As above with fractions for entries, the reference being elimination in GMP's rationals:
+  // rows of fractions make a basis of fractions from the first row on, and rows of integers
+  // after them are reduced by fractions. Multiples and sums of earlier rows in fractions give
+  // spanned rows and contradictions that only exact fractions find.
+  std::mt19937_64 random(20);
+  std::uniform_int_distribution<std::int64_t> entry(-9, 9);
+  std::uniform_int_distribution<int> pick(0, 5), rows(1, 9), denominator(1, 6);
+  int outcomes[3] = {}, overflowed = 0;
+  for (int n = 0; n < 3000; ++n) {
+    Basis basis;
+    std::vector<reference::ExactRow> prefix;
+    try {
+      for (int r = rows(random); r > 0; --r) {
+        reference::ExactRow values;
+        const int kind = pick(random);
+        const mpq_class third(denominator(random), denominator(random));
+        for (std::size_t k = 0; k < 5; ++k) {
+          if (kind == 0 && !prefix.empty())
+            values[k] = prefix[prefix.size() / 2][k] * third - prefix.back()[k];
+          else if (kind == 1 && !prefix.empty())
+            values[k] = prefix.back()[k] * third + (k == 4 ? mpq_class(1, denominator(random)) : mpq_class(0));
+          else
+            values[k] = pick(random) == 0 ? mpq_class(0) : mpq_class(entry(random), n % 4 == 0 ? 1 : denominator(random));
+          values[k].canonicalize();
+        }
+        const auto to = [&](std::size_t k) {
+          return Rat(values[k].get_num().get_si(), values[k].get_den().get_si());
+        };
+        const Row row = {to(0), to(1), to(2), to(3), to(4)};
+        const int before = reference::exactrank(prefix, 5);
+        prefix.push_back(values);
+        const int r4 = reference::exactrank(prefix, 4), rm = reference::exactrank(prefix, 5);
+        EXPECT_EQ(basis.spans(row), rm == before) << "matrix " << n;
+        const Basis::Outcome outcome = basis.add(row);
+        ++outcomes[static_cast<int>(outcome)];
+        if (outcome == Basis::Outcome::contradiction) {
+          EXPECT_NE(r4, rm) << "matrix " << n;
+          break;
+        }
+        EXPECT_EQ(r4, rm) << "matrix " << n;
+        EXPECT_EQ(basis.rank(), r4) << "matrix " << n;
+      }
+    } catch (const Overflow&) {
+      ++overflowed;
+    }
+  }
+  for (const int count : outcomes) EXPECT_GT(count, 100);
+  EXPECT_LT(overflowed, 300);
+  std::cout << outcomes[0] << " spanned, " << outcomes[1] << " added, " << outcomes[2] << " contradictions; "
+            << overflowed << " matrices refused as overflow\n";
+}
+
 TEST(Basis, WorkedSystems) {
   // The first infeasible generated line's rows: (3,2) contradicts at its fourth row.
   Basis infeasible;
@@ -82,6 +137,21 @@ TEST(Basis, WorkedSystems) {
   EXPECT_EQ(dangerous.rank(), 3);
   EXPECT_FALSE(dangerous.spans(row(-7, -7, 21, -7, 9)));
   EXPECT_TRUE(dangerous.spans(row(-2, -9, 13, -2, 3)));
+  // Fractions in the rows, or made by a pivot that is not a unit: the last row of each is a
+  // contradiction, found only by exact fractions.
+  const Rat half(1, 2), third(1, 3);
+  Basis fractions;
+  EXPECT_EQ(fractions.add(row(1, 0, 0, 0, 1)), Basis::Outcome::added);
+  EXPECT_TRUE(fractions.spans({half, Rat(0), Rat(0), Rat(0), half}));
+  EXPECT_FALSE(fractions.spans({half, Rat(0), Rat(0), Rat(0), third}));
+  EXPECT_EQ(fractions.add({half, Rat(0), Rat(0), Rat(0), third}), Basis::Outcome::contradiction);
+  Basis halves;
+  EXPECT_EQ(halves.add({Rat(2), Rat(0), Rat(0), Rat(0), Rat(1)}), Basis::Outcome::added);
+  EXPECT_EQ(halves.add({Rat(3), Rat(0), Rat(0), Rat(0), Rat(2)}), Basis::Outcome::contradiction);
+  Basis thirds;
+  EXPECT_EQ(thirds.add({Rat(3), Rat(1, 2), Rat(0), Rat(0), Rat(1)}), Basis::Outcome::added);
+  EXPECT_EQ(thirds.add({Rat(6), Rat(1), Rat(0), Rat(0), Rat(2)}), Basis::Outcome::spanned);
+  EXPECT_EQ(thirds.add({Rat(1), Rat(1, 6), Rat(0), Rat(0), Rat(1, 2)}), Basis::Outcome::contradiction);
   // Rows of zeros and the empty basis.
   Basis empty;
   EXPECT_TRUE(empty.spans(row(0, 0, 0, 0, 0)));

@@ -65,12 +65,20 @@ TEST(Rat, OperatorsFormPlainProductsThenNormalise) {
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;
 }
 
-TEST(Rat, NzLooksAtTheNumeratorOnly) {
-  EXPECT_FALSE(nz(Rat(0)));
-  EXPECT_FALSE(nz(raw(0, 0)));
-  EXPECT_TRUE(nz(Rat(-3)));
-  EXPECT_TRUE(nz(raw(1, 0)));
-  EXPECT_TRUE(nz(raw(-1, 0)));
+TEST(Rat, NzLooksAtTheNumeratorOnlyAndUnitAtBothFields) {
+  const struct {
+    Rat value;
+    bool nz, unit;
+  } cases[] = {
+      {Rat(0), false, false},    {raw(0, 0), false, false},  {Rat(-3), true, false},
+      {raw(1, 0), true, false},  {raw(-1, 0), true, false},  {Rat(1), true, true},
+      {Rat(-1), true, true},     {Rat(1, 2), true, false},   {Rat(-1, 3), true, false},
+      {Rat(2), true, false},     {Rat(max), true, false},    {Rat(min), true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nz(c.value), c.nz) << c.value.num << "/" << c.value.den;
+    EXPECT_EQ(unit(c.value), c.unit) << c.value.num << "/" << c.value.den;
+  }
 }
 
 TEST(Rat, ResultsThatFitAreExactEvenWhenTheProductsDoNot) {
@@ -105,6 +113,10 @@ TEST(Rat, SubmulGivesTheValueOfTheOperators) {
       {"integers", Rat(7), Rat(2), Rat(3), Rat(1)},
       {"the least 64-bit value, exactly", Rat(-p62), Rat(std::int64_t{1} << 31), Rat(std::int64_t{1} << 31), Rat(min)},
       {"the greatest, exactly", Rat(-1), Rat(-1), Rat(max), Rat(max - 1)},
+      {"a difference of the greatest", Rat(max - 1), Rat(-1), Rat(1), Rat(max)},
+      {"a difference of the least", Rat(min + 1), Rat(1), Rat(1), Rat(min)},
+      {"from the greatest to the least", Rat(-1), Rat(max), Rat(1), Rat(min)},
+      {"from the least to the greatest", Rat(-1), Rat(min), Rat(1), Rat(max)},
       {"denominator product beyond 64 bits", Rat(1, p40), Rat(1, p30), Rat(1, p30), Rat((1 << 20) - 1, p40 << 20)},
       {"reduced across the operands", Rat(3, 4), Rat(4, 9), Rat(9, 8), Rat(1, 4)},
       {"integer minus a fraction", Rat(2), Rat(1, 3), Rat(3, 5), Rat(9, 5)},
@@ -122,21 +134,38 @@ TEST(Rat, SubmulGivesTheValueOfTheOperators) {
       {"y not in lowest terms", Rat(1, 2), Rat(1, 5), raw(5, 10), Rat(2, 5)},
       {"an integer with a denominator", raw(6, 3), raw(4, 2), Rat(1), Rat(0)},
   };
+  // submulintegers, the step for integers known to be such, gives the same on every case of
+  // integers.
   for (const auto& c : cases) {
     Rat x = c.x;
     submul(x, c.f, c.y);
     EXPECT_EQ(x, c.expected) << c.what;
     EXPECT_EQ(x, c.x - c.f * c.y) << c.what;
+    if (integral(c.x) && integral(c.f) && integral(c.y)) {
+      Rat whole = c.x;
+      submulintegers(whole, c.f, c.y);
+      EXPECT_EQ(whole, c.expected) << c.what << ", integers";
+    }
   }
-  // Results that do not fit throw, on the fast path and off it.
+  // Results that do not fit throw, on the fast path and off it: past either end of the 64-bit
+  // range in the difference alone, whose product fits, and in the product.
   const struct {
+    const char* what;
     Rat x, f, y;
-  } over[] = {{Rat(min), Rat(1), Rat(1)},
-              {Rat(p62), Rat(3), Rat(p62)},
-              {Rat(1, std::int64_t{1} << 32), Rat(1), Rat(1, (std::int64_t{1} << 32) + 1)}};
+  } over[] = {{"difference one below the least", Rat(min), Rat(1), Rat(1)},
+              {"difference one above the greatest", Rat(max), Rat(-1), Rat(1)},
+              {"difference below the least from a product of the greatest", Rat(-2), Rat(max), Rat(1)},
+              {"difference above the greatest from a product of the least", Rat(1), Rat(min), Rat(1)},
+              {"product above the greatest", Rat(p62), Rat(3), Rat(p62)},
+              {"product below the least, difference back in range", Rat(-1), Rat(-max), Rat(2)},
+              {"fractions", Rat(1, std::int64_t{1} << 32), Rat(1), Rat(1, (std::int64_t{1} << 32) + 1)}};
   for (const auto& c : over) {
     Rat x = c.x;
-    EXPECT_THROW(submul(x, c.f, c.y), Overflow);
+    EXPECT_THROW(submul(x, c.f, c.y), Overflow) << c.what;
+    if (integral(c.x) && integral(c.f) && integral(c.y)) {
+      Rat whole = c.x;
+      EXPECT_THROW(submulintegers(whole, c.f, c.y), Overflow) << c.what << ", integers";
+    }
   }
 }
 

@@ -30,6 +30,12 @@ TEST(Bigclassify, LinesBeyondSixtyFourBitsGetTheirExactVerdicts) {
       {"walk counts leave 64 bits", repeat("0", 1449) + "|1,3|0,0|2,0", false, Verdict::safe},
       {"walk count sums leave 64 bits, no single product does",
        repeat("0,1", 725) + "|" + repeat("0,1", 725) + "|2,3|3", false, Verdict::infeasible},
+      // With paths of at most L nodes a walk count is at most L^6, and 1448^6 < 2^63 <= 1449^6:
+      // the shortest paths whose counts can leave 64 bits. Wrapped alike in every row, the counts
+      // would still give the exact verdict, so only the checked sums stop the 64-bit path.
+      {"walk counts leave 64 bits alike in every row, at the least length that can",
+       repeat("0", 1449) + "|" + repeat("1", 1449) + "|" + repeat("2", 1449) + "|" + repeat("3", 1448) + ",0", false,
+       Verdict::safe},
   };
   for (const auto& c : cases) {
     const Config config = parsed(c.line);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "reader.hpp"
 
@@ -11,12 +14,17 @@ namespace check {
 namespace {
 
 // Whether plain reads the line, and when it does, that the reader accepts the line too and that
-// both give the same tables.
+// both give the same tables. Both read the line from a heap block of exactly its size, so that
+// AddressSanitizer reports any read past the view, which a string's own terminator and spare
+// capacity would hide.
 bool readsalike(const std::string& line) {
+  const std::unique_ptr<char[]> held(new char[line.size()]);
+  std::memcpy(held.get(), line.data(), line.size());
+  const std::string_view view(held.get(), line.size());
   ConfigTables fast;
-  if (!plain(line, fast)) return false;
+  if (!plain(view, fast)) return false;
   Config config;
-  EXPECT_EQ(parseline(line, config), "") << line;
+  EXPECT_EQ(parseline(view, config), "") << line;
   const ConfigTables slow = structure(config);
   EXPECT_TRUE(fast.edges == slow.edges) << line;
   EXPECT_EQ(fast.occupancy, slow.occupancy) << line;
@@ -40,6 +48,7 @@ TEST(Plain, ReadsThePlainFormAndLeavesEverythingElseToTheReader) {
       {"", false},                 {"0|1|2", false},                  {"0||1|2", false},
       {"4|1|2|3", false},          {"0,,1|1|2|3", false},             {"0|1|2|/", false},
       {"0|1|2|3|x", false},        {"|0|1|2", false},                 {"0|1|2|:", false},
+      {"0|1|2|", false},           {"0|", false},                     {"0", false},
   };
   for (const auto& c : cases) EXPECT_EQ(readsalike(c.line), c.plain) << c.line;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "enc.hpp"
 
@@ -52,6 +54,51 @@ TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
   EXPECT_TRUE(lines.hand());
   EXPECT_EQ(lines.count(), written);
   EXPECT_TRUE(out.str() == expected) << "the lines differ";
+}
+
+TEST(Lines, FillEachBlockToItsEdgeWhateverTheWidestText) {
+  // Catalogues whose widest text is 1, 3, ..., 17 characters, and so every remainder of the
+  // texts and the head in words of eight. After a filler of F bytes of short lines, lines of the
+  // widest text in every slot fill the first block, and as F runs through the length of such a
+  // line, the last of them to go into the block meets every amount of room left that lets it in,
+  // the least among them. Under AddressSanitizer no copy writes past the block or the head, which
+  // are allocated at their exact sizes.
+  for (std::size_t nodes = 1; nodes <= 9; ++nodes) {
+    std::vector<Path> paths = {{}};
+    for (std::size_t k = 1; k <= nodes; ++k) {
+      Path path;
+      for (std::size_t i = 0; i < k; ++i) path.push_back(static_cast<Node>((k + i) % 10));
+      paths.push_back(path);
+    }
+    const std::size_t widest = nodes;
+    const std::string wide = enc({paths[widest], paths[widest], paths[widest], paths[widest]}) + '\n';
+    ASSERT_EQ(wide.size(), 8 * nodes);
+    for (std::size_t filler = 4; filler < 4 + wide.size(); ++filler) {
+      std::ostringstream out;
+      Lines lines(paths, out);
+      std::string expected;
+      std::uint64_t written = 0;
+      // Short lines of 4 to 8 bytes, one for each slot that holds the path of one node.
+      for (std::size_t left = filler; left > 0; ++written) {
+        const std::size_t size = left <= 8 ? left : std::min<std::size_t>(8, left - 4);
+        left -= size;
+        const auto slot = [&](std::size_t s) { return s < size - 4 ? std::size_t{1} : std::size_t{0}; };
+        lines.start({slot(0), slot(1), slot(2)});
+        ASSERT_TRUE(lines.put(slot(3)));
+        expected += enc({paths[slot(0)], paths[slot(1)], paths[slot(2)], paths[slot(3)]}) + '\n';
+      }
+      ASSERT_EQ(expected.size(), filler);
+      lines.start({widest, widest, widest});
+      while (lines.count() == 0) {
+        ASSERT_TRUE(lines.put(widest));
+        expected += wide;
+        ++written;
+      }
+      EXPECT_TRUE(lines.hand());
+      EXPECT_EQ(lines.count(), written);
+      ASSERT_TRUE(out.str() == expected) << "widest text " << 2 * nodes - 1 << ", filler " << filler;
+    }
+  }
 }
 
 TEST(Lines, CountOnlyTheBlocksTheStreamTook) {

@@ -70,9 +70,9 @@ TEST(Basis, EachRowAgainstFractionFreeRanksOfThePrefix) {
 
 TEST(Basis, RationalRowsAgainstExactRanksOfThePrefix) {
   // As above with fractions for entries, the reference being elimination in GMP's rationals:
-  // rows of fractions make a basis of fractions from the first row on, and rows of integers
-  // after them are reduced by fractions. Multiples and sums of earlier rows in fractions give
-  // spanned rows and contradictions that only exact fractions find.
+  // drawn rows of fractions (of integers in every fourth matrix), and combinations of earlier
+  // rows with fractions for weights, some with a fraction added to the right-hand side, which
+  // give spanned rows and contradictions that only exact fractions find.
   std::mt19937_64 random(20);
   std::uniform_int_distribution<std::int64_t> entry(-9, 9);
   std::uniform_int_distribution<int> pick(0, 5), rows(1, 9), denominator(1, 6);
@@ -84,14 +84,15 @@ TEST(Basis, RationalRowsAgainstExactRanksOfThePrefix) {
       for (int r = rows(random); r > 0; --r) {
         reference::ExactRow values;
         const int kind = pick(random);
-        const mpq_class third(denominator(random), denominator(random));
+        const mpq_class weight(denominator(random), denominator(random));
         for (std::size_t k = 0; k < 5; ++k) {
           if (kind == 0 && !prefix.empty())
-            values[k] = prefix[prefix.size() / 2][k] * third - prefix.back()[k];
+            values[k] = prefix[prefix.size() / 2][k] * weight - prefix.back()[k];
           else if (kind == 1 && !prefix.empty())
-            values[k] = prefix.back()[k] * third + (k == 4 ? mpq_class(1, denominator(random)) : mpq_class(0));
+            values[k] = prefix.back()[k] * weight + (k == 4 ? mpq_class(1, denominator(random)) : mpq_class(0));
           else
-            values[k] = pick(random) == 0 ? mpq_class(0) : mpq_class(entry(random), n % 4 == 0 ? 1 : denominator(random));
+            values[k] = pick(random) == 0 ? mpq_class(0)
+                                          : mpq_class(entry(random), n % 4 == 0 ? 1 : denominator(random));
           values[k].canonicalize();
         }
         const auto to = [&](std::size_t k) {
@@ -148,10 +149,10 @@ TEST(Basis, WorkedSystems) {
   Basis halves;
   EXPECT_EQ(halves.add({Rat(2), Rat(0), Rat(0), Rat(0), Rat(1)}), Basis::Outcome::added);
   EXPECT_EQ(halves.add({Rat(3), Rat(0), Rat(0), Rat(0), Rat(2)}), Basis::Outcome::contradiction);
-  Basis thirds;
-  EXPECT_EQ(thirds.add({Rat(3), Rat(1, 2), Rat(0), Rat(0), Rat(1)}), Basis::Outcome::added);
-  EXPECT_EQ(thirds.add({Rat(6), Rat(1), Rat(0), Rat(0), Rat(2)}), Basis::Outcome::spanned);
-  EXPECT_EQ(thirds.add({Rat(1), Rat(1, 6), Rat(0), Rat(0), Rat(1, 2)}), Basis::Outcome::contradiction);
+  Basis sixths;
+  EXPECT_EQ(sixths.add({Rat(3), Rat(1, 2), Rat(0), Rat(0), Rat(1)}), Basis::Outcome::added);
+  EXPECT_EQ(sixths.add({Rat(6), Rat(1), Rat(0), Rat(0), Rat(2)}), Basis::Outcome::spanned);
+  EXPECT_EQ(sixths.add({Rat(1), Rat(1, 6), Rat(0), Rat(0), Rat(1, 2)}), Basis::Outcome::contradiction);
   // Rows of zeros and the empty basis.
   Basis empty;
   EXPECT_TRUE(empty.spans(row(0, 0, 0, 0, 0)));

@@ -94,10 +94,7 @@ std::string locate(const std::string& path, Place& place) {
     std::string name = std::move(rest.back());
     rest.pop_back();
     const bool last = rest.empty();
-    if (name.empty() || name == ".") {
-      if (last) return reason(EISDIR);
-      continue;
-    }
+    if (name.empty() || name == ".") continue;
     Fd next(::openat(at.fd.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (next.get() < 0) {
       if (errno == ENOENT && last) return found(at, std::move(name), place);
@@ -123,7 +120,6 @@ std::string locate(const std::string& path, Place& place) {
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      if (last) return reason(EISDIR);
       at.fd.reset(next.release());
       at.st = st;
       walked = join(walked, name);
@@ -136,7 +132,7 @@ std::string locate(const std::string& path, Place& place) {
     place.st = st;
     return found(at, std::move(name), place);
   }
-  return reason(EISDIR);  // "/" itself, or a link to it, at the end
+  return reason(EISDIR);  // the walk ended at a directory
 }
 
 }  // namespace gen

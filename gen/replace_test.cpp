@@ -253,23 +253,30 @@ TEST(Replace, WalksThePathAsTheKernelDoes) {
   // Scenarios in a folder holding data.txt, a/data.txt and the folder a/b, each name followed as
   // the kernel would: ".." after a link goes up from the link's target, not from the text (l ->
   // a/b, l/../data.txt is a/data.txt), also within a link's own target; a link to "a/" or to
-  // "a", a path ending in "/" or "..", name a folder, which is never written; a link through a
-  // file is no way. Nothing is made beside the files.
+  // "a", a path ending in "/" or "..", name a folder, which is never written; a path or a link
+  // ending in "/" names no file, and no missing one is created; a link through a file is no
+  // way. Where the links led is their last target with the names after it. Nothing is made
+  // beside the files.
   const struct {
     const char* what;
     const char* link;   // the target of a link l in the folder, if any
     const char* link2;  // the target of a link l2 in the folder, if any
     const char* path;   // in the folder
-    int error;         // errno of the run, 0 for none
+    int error;          // errno of the run, 0 for none
     const char* written;  // the file that gets the new contents, if any
+    const char* target;   // where the links led, in the folder, if any link was followed
   } cases[] = {
-      {"dot_dot_after_a_link", "a/b", nullptr, "l/../data.txt", 0, "a/data.txt"},
-      {"dot_dot_in_a_link_after_a_link", "l2/..", "a/b", "l/data.txt", 0, "a/data.txt"},
-      {"link_to_a_folder_and_slash", "a/", nullptr, "l", EISDIR, nullptr},
-      {"link_to_a_folder", "a", nullptr, "l", EISDIR, nullptr},
-      {"path_ending_in_a_slash", nullptr, nullptr, "a/", EISDIR, nullptr},
-      {"path_ending_in_dot_dot", nullptr, nullptr, "a/b/..", EISDIR, nullptr},
-      {"link_through_a_file", "data.txt/x", nullptr, "l", ENOTDIR, nullptr},
+      {"dot_dot_after_a_link", "a/b", nullptr, "l/../data.txt", 0, "a/data.txt", "a/b/../data.txt"},
+      {"dot_dot_in_a_link_after_a_link", "l2/..", "a/b", "l/data.txt", 0, "a/data.txt", "a/b/../data.txt"},
+      {"link_to_a_folder_and_slash", "a/", nullptr, "l", EISDIR, nullptr, "a/"},
+      {"link_to_a_folder", "a", nullptr, "l", EISDIR, nullptr, "a"},
+      {"path_ending_in_a_slash", nullptr, nullptr, "a/", EISDIR, nullptr, nullptr},
+      {"path_ending_in_dot_dot", nullptr, nullptr, "a/b/..", EISDIR, nullptr, nullptr},
+      {"path_ending_in_a_slash_after_a_file", nullptr, nullptr, "data.txt/", ENOTDIR, nullptr, nullptr},
+      {"link_to_a_file_and_slash", "data.txt/", nullptr, "l", ENOTDIR, nullptr, "data.txt/"},
+      {"link_to_a_missing_name_and_slash", "c/", nullptr, "l", ENOENT, nullptr, "c/"},
+      {"link_through_a_file", "data.txt/x", nullptr, "l", ENOTDIR, nullptr, "data.txt/x"},
+      {"folder_link_then_a_missing_folder", "a", nullptr, "l/c/data.txt", ENOENT, nullptr, "a/c/data.txt"},
   };
   for (const auto& c : cases) {
     const fs::path dir = scratch(c.what);
@@ -281,6 +288,7 @@ TEST(Replace, WalksThePathAsTheKernelDoes) {
     const std::set<std::string> before = names(dir), inside = names(dir / "a");
     const Replaced replaced = replace((dir / c.path).string(), writes("new\n"));
     EXPECT_EQ(replaced.error, c.error == 0 ? "" : std::system_category().message(c.error)) << c.what;
+    EXPECT_EQ(replaced.target, c.target == nullptr ? "" : (dir / c.target).string()) << c.what;
     for (const char* file : {"data.txt", "a/data.txt"}) {
       const bool written = c.written != nullptr && std::string(c.written) == file;
       EXPECT_EQ(slurp(dir / file), written ? "new\n" : "old\n") << c.what << ", " << file;
@@ -289,6 +297,29 @@ TEST(Replace, WalksThePathAsTheKernelDoes) {
     EXPECT_EQ(names(dir / "a"), inside) << c.what;
     EXPECT_EQ(names(dir / "a" / "b"), std::set<std::string>{}) << c.what;
   }
+}
+
+TEST(Replace, FolderThatMayNotBeSearchedIsTheSystemsReason) {
+  // Run as nobody: the file lies in a folder of root's that only root may enter, reached by the
+  // path or by a link, which gives the reason the kernel's own lookup gives.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  const fs::path dir = scratch();
+  const fs::path file = dir / "locked" / "data.txt";
+  fs::create_directories(file.parent_path());
+  ASSERT_EQ(::chmod(file.parent_path().c_str(), 0700), 0);
+  put(file, "old\n");
+  fs::create_symlink("locked/data.txt", dir / "l");
+  for (const char* path : {"locked/data.txt", "l"}) {
+    const int raw = forked([&] {
+      if (::chdir(dir.c_str()) != 0) return 2;
+      if (!become(nobody, nogroup)) return 3;
+      return replace(path, writes("new\n")).error == std::system_category().message(EACCES) ? 0 : 1;
+    });
+    if (raw == 3 << 8) GTEST_SKIP() << "cannot run as user " << nobody;
+    EXPECT_EQ(raw, 0) << path;
+    EXPECT_EQ(slurp(file), "old\n") << path;
+  }
+  EXPECT_EQ(names(file.parent_path()), std::set<std::string>{"data.txt"});
 }
 
 TEST(Replace, LeavesAnotherUsersFileInASharedFolder) {

@@ -332,9 +332,9 @@ TEST(Replace, LeavesAnotherUsersFileInASharedFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own files as another user";
   const struct {
     const char* what;
-    mode_t mode;  // of the folder
-    bool nobodysdir;
-    uid_t owner;  // of the file
+    mode_t mode;      // of the folder
+    bool nobodysdir;  // the folder is nobody's, else root's
+    uid_t owner;      // of the file
     bool replaced;
   } cases[] = {
       {"others_file_in_a_shared_folder", 01777, false, nobody, false},

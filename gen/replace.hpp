@@ -9,8 +9,8 @@
 namespace gen {
 
 // The outcome of replace: error is empty on success, otherwise the reason ("No space left on
-// device" and the like). target is the file that the symbolic links at the path lead to, as far
-// as they were followed, written as a path; empty when the path is not a link.
+// device" and the like). target is the path that the symbolic links on the way lead to, as far
+// as they were followed (see locate); empty when no link was followed.
 struct Replaced {
   std::string error;
   std::string target;
@@ -35,12 +35,11 @@ struct Replaced {
 // is "Interrupted system call". The thread's signal mask is restored on return, so that the
 // signal then takes effect. One that arrives later takes effect once the new file is in place.
 //
-// If path is a symbolic link (or a chain of up to 40 of them), the file it names is replaced and
-// the link stays. Each link is followed only where the kernel's protected-link rule would
-// follow it: the link belongs to the effective user or to the owner of the directory holding it,
-// or that directory is not both world-writable and sticky; otherwise the error is untrustedlink
-// and nothing is written. Links are read relative to the directories that hold them, so a chain
-// whose joined path exceeds PATH_MAX works.
+// The file is found as locate finds it: every symbolic link on the way, directories included,
+// is followed only under the kernel's protected-link rule (else the error is untrustedlink), at
+// most 40 in all, and the file the links lead to is replaced while the links stay; an existing
+// file of another user's in a sticky world-writable directory is not replaced (untrustedfile).
+// Either refusal comes before anything is written.
 //
 // The new file takes the old one's owner and group where this process may set them (else they
 // are the caller's), its permission bits (set-user-ID only with the owner kept, set-group-ID only

@@ -97,21 +97,29 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
   // ways to give it its name), and anything after the rename but the directory's sync, whose
   // failure leaves the new file in place and is still an error. In one scenario the old file
   // is another user's and has an access ACL, so that the new file is given its owner and an ACL
-  // too.
+  // too; in another the old file is reached through a link to its folder, so that following
+  // the link fails in turn as well.
   const std::string access = acl::aclblob({{acl::userobj, 6, acl::anyid},
                                            {acl::user, 4, child::nobody},
                                            {acl::groupobj, 4, acl::anyid},
                                            {acl::mask, 4, acl::anyid},
                                            {acl::other, 0, acl::anyid}});
-  enum Old { none, plain, foreign };
+  enum Old { none, plain, foreign, linked };
   std::string refused;  // why the old file could not be given another owner or an ACL, if so
   for (const bool unnamed : ways) {
-    for (const Old kind : {plain, none, foreign}) {
+    for (const Old kind : {plain, none, foreign, linked}) {
       const bool oldfile = kind != none;
-      const char* const kinds[] = {"new file", "over an old file", "over another user's old file with an ACL"};
+      const char* const kinds[] = {"new file", "over an old file", "over another user's old file with an ACL",
+                                   "over an old file through a link to its folder"};
       const std::string what = std::string(wayname(unnamed)) + ", " + kinds[kind];
       const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(kind));
       const fs::path file = dir / "data.txt";
+      fs::path path = file;  // the path replaced: the file, or a way to it through an absolute folder link
+      if (kind == linked) {
+        path = scratch(std::string(wayname(unnamed)) + "_way") / "l";
+        fs::create_directory_symlink(dir, path);
+        path /= "data.txt";
+      }
       const auto reset = [&] {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -125,7 +133,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
         continue;
       }
       std::vector<Call> clean;
-      ASSERT_EQ(attempt(file, unnamed, {}, &clean), "") << what;
+      ASSERT_EQ(attempt(path, unnamed, {}, &clean), "") << what;
       const std::size_t write = find(clean, [](const Call& c) { return c.fn == "write"; });
       ASSERT_LT(write, clean.size()) << what;
       const int fd = clean[write].fd;
@@ -153,7 +161,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
         const bool late = i > rename && c.fn == "fsync" && c.dir;
         const bool harmless = (i > rename && !late) || (c.fn == "close" && i != close) || (unnamed && c.fn == "linkat");
         reset();
-        const std::string error = attempt(file, unnamed, {{c.fn, nth, EIO}});
+        const std::string error = attempt(path, unnamed, {{c.fn, nth, EIO}});
         if (harmless) {
           EXPECT_EQ(error, "") << step;
         } else {

@@ -117,48 +117,67 @@ TEST(Replace, EitherWayPutsTheWholeFileOrNothing) {
 }
 
 TEST(Replace, FollowsOnlyLinksTheKernelWouldFollow) {
-  // Scenario: a private file of root's in a folder only root may enter, and a folder "shared"
-  // holding a link to it. The link is followed where the kernel's protected-link rule allows:
-  // it is root's own, or it belongs to the folder's owner, or the folder is not both
-  // world-writable and sticky. A link that nobody planted in root's sticky world-writable folder
-  // is refused, also as the second link of a chain, and nothing is written anywhere.
+  // Scenario: a private file of root's, vault/data/secret, in folders only root may enter, and a
+  // folder "shared" holding a link "link" to it or to one of those folders. The link is met at
+  // each place on the way: as the data path's last name, as the second link of a chain (root's
+  // entry/data leads to it), as a folder of the data path (like /mnt), as the data path's folder
+  // itself (like /mnt/data), and as a folder on the way that root's link entry/data gives. It
+  // is followed where the kernel's protected-link rule allows: it is root's own, or it belongs
+  // to the folder's owner, or the folder is not both world-writable and sticky. A link that
+  // nobody planted in root's sticky world-writable folder is refused wherever it is met, and
+  // nothing is written anywhere.
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as another user";
+  enum Where { last, second, upper, datadir, onthewaygiven };
   const struct {
     const char* what;
+    Where where;
     mode_t mode;       // of the folder holding the link
     bool nobodysdir;   // that folder belongs to nobody, else to root
     bool nobodyslink;  // the link was made by nobody, else by root
-    bool chained;      // the data path is a link of root's to the shared link
     bool followed;
   } cases[] = {
-      {"planted", 01777, false, true, false, false},
-      {"planted_second_link", 01777, false, true, true, false},
-      {"own", 01777, false, false, false, true},
-      {"directory_owners", 01777, true, true, false, true},
-      {"not_sticky", 0777, false, true, false, true},
-      {"not_world_writable", 01775, false, true, false, true},
+      {"planted", last, 01777, false, true, false},
+      {"planted_second_link", second, 01777, false, true, false},
+      {"planted_upper_folder", upper, 01777, false, true, false},
+      {"planted_data_folder", datadir, 01777, false, true, false},
+      {"planted_on_the_way_a_link_gives", onthewaygiven, 01777, false, true, false},
+      {"own", last, 01777, false, false, true},
+      {"own_upper_folder", upper, 01777, false, false, true},
+      {"own_in_nobodys_folder", last, 01777, true, false, true},
+      {"own_chain_through_nobodys_folder", onthewaygiven, 01777, true, false, true},
+      {"directory_owners", last, 01777, true, true, true},
+      {"directory_owners_data_folder", datadir, 01777, true, true, true},
+      {"not_sticky", last, 0777, false, true, true},
+      {"not_sticky_on_the_way_a_link_gives", onthewaygiven, 0777, false, true, true},
+      {"not_world_writable", last, 01775, false, true, true},
   };
   for (const auto& c : cases) {
     const fs::path dir = scratch(c.what);
-    const fs::path victim = dir / "private" / "secret";
+    const fs::path victim = dir / "vault" / "data" / "secret";
     fs::create_directories(victim.parent_path());
     ASSERT_EQ(::chmod(victim.parent_path().c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(victim.parent_path().parent_path().c_str(), 0700), 0);
     put(victim, "secret\n");
     ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
     const fs::path shared = dir / "shared";
     fs::create_directories(shared);
     ASSERT_EQ(::chown(shared.c_str(), c.nobodysdir ? nobody : 0, nogroup), 0);
     ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0);
+    const fs::path to = c.where == upper                                ? victim.parent_path().parent_path()
+                        : c.where == datadir || c.where == onthewaygiven ? victim.parent_path()
+                                                                         : victim;
     const int made = forked([&] {
       if (::chdir(shared.c_str()) != 0) return 2;
       if (c.nobodyslink && !become(nobody, nogroup)) return 3;
-      return ::symlink(victim.c_str(), "link") == 0 ? 0 : 4;
+      return ::symlink(to.c_str(), "link") == 0 ? 0 : 4;
     });
     if (made != 0) GTEST_SKIP() << c.what << ": cannot make a link as user " << nobody << " (status " << made << ")";
-    fs::path path = shared / "link";
-    if (c.chained) {
+    const fs::path link = shared / "link";
+    const std::string given = c.where == second ? "../shared/link" : "../shared/link/secret";
+    fs::path path = c.where == upper ? link / "data" / "secret" : c.where == datadir ? link / "secret" : link;
+    if (c.where == second || c.where == onthewaygiven) {
       fs::create_directories(dir / "entry");
-      fs::create_symlink("../shared/link", dir / "entry" / "data");
+      fs::create_symlink(given, dir / "entry" / "data");
       path = dir / "entry" / "data";
     }
 
@@ -168,10 +187,11 @@ TEST(Replace, FollowsOnlyLinksTheKernelWouldFollow) {
       EXPECT_EQ(slurp(victim), "new\n") << c.what;
     } else {
       EXPECT_EQ(replaced.error, untrustedlink) << c.what;
-      EXPECT_EQ(replaced.target, c.chained ? (dir / "entry" / "../shared/link").string() : "") << c.what;
+      const bool chained = c.where == second || c.where == onthewaygiven;
+      EXPECT_EQ(replaced.target, chained ? (dir / "entry" / given).string() : "") << c.what;
       EXPECT_EQ(slurp(victim), "secret\n") << c.what;
     }
-    EXPECT_TRUE(fs::is_symlink(shared / "link")) << c.what;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.what;
     EXPECT_EQ(names(victim.parent_path()), std::set<std::string>{"secret"}) << c.what;
     EXPECT_EQ(names(shared), std::set<std::string>{"link"}) << c.what;
   }
@@ -180,43 +200,163 @@ TEST(Replace, FollowsOnlyLinksTheKernelWouldFollow) {
 TEST(Replace, FollowsChainsOfUpTo40Links) {
   // Scenarios: chains l0 -> l1 -> ... -> data.txt in one folder. 39 and 40 links are followed,
   // 41 are too many (the kernel's own limit), and every link stays a link; so does a loop of
-  // two, l1 leading back to l0. Links of 3,500 characters that wander into a folder and back
-  // make a joined path beyond PATH_MAX, which still works since each link is read where it lies.
-  // No descriptor stays open.
+  // two, l1 leading back to l0. The limit is on the links of the whole way: a chain of folder
+  // links d0 -> d1 -> ... -> "." before it (the data path d0/l0) counts with it, 20 and 20
+  // links are followed, 20 and 21 are too many. Links of 3,500 characters that wander into a
+  // folder and back make a joined path beyond PATH_MAX, which still works since each link is
+  // read where it lies. No descriptor stays open.
   std::string wander;
   for (int i = 0; i < 700; ++i) wander += "x/../";
   const struct {
     int links;
     bool longlinks;
     bool loop;
-  } cases[] = {{2, true, false}, {39, false, false}, {40, false, false}, {41, false, false}, {2, false, true}};
+    int dirlinks;  // folder links before the chain
+  } cases[] = {{2, true, false, 0},   {39, false, false, 0}, {40, false, false, 0}, {41, false, false, 0},
+               {2, false, true, 0},   {20, false, false, 20}, {21, false, false, 20}};
   for (const auto& c : cases) {
-    const std::string what =
-        std::to_string(c.links) + (c.longlinks ? " long links" : " links") + (c.loop ? " in a loop" : "");
-    const fs::path dir = scratch(std::to_string(c.links) + (c.longlinks ? "_long" : "") + (c.loop ? "_loop" : ""));
+    const std::string what = std::to_string(c.links) + (c.longlinks ? " long links" : " links") +
+                             (c.loop ? " in a loop" : "") + " after " + std::to_string(c.dirlinks) + " folder links";
+    const fs::path dir = scratch(std::to_string(c.links) + (c.longlinks ? "_long" : "") + (c.loop ? "_loop" : "") +
+                                 "_" + std::to_string(c.dirlinks));
     fs::create_directories(dir / "x");
     put(dir / "data.txt", "old\n");
     for (int i = 0; i < c.links; ++i) {
       const std::string next = i + 1 < c.links ? "l" + std::to_string(i + 1) : c.loop ? "l0" : "data.txt";
       fs::create_symlink((c.longlinks ? wander : "") + next, dir / ("l" + std::to_string(i)));
     }
+    for (int i = 0; i < c.dirlinks; ++i) {
+      fs::create_symlink(i + 1 < c.dirlinks ? "d" + std::to_string(i + 1) : ".", dir / ("d" + std::to_string(i)));
+    }
     const int lowest = ::dup(2);  // the lowest free descriptor, which replace must leave free
     ::close(lowest);
-    const Replaced replaced = replace((dir / "l0").string(), writes("new\n"));
+    const fs::path path = c.dirlinks > 0 ? dir / "d0" / "l0" : dir / "l0";
+    const Replaced replaced = replace(path.string(), writes("new\n"));
     const int after = ::dup(2);
     ::close(after);
     EXPECT_EQ(after, lowest) << what << ": a descriptor left open";
-    const bool fits = c.links <= 40 && !c.loop;
+    const bool fits = c.dirlinks + c.links <= 40 && !c.loop;
     EXPECT_EQ(replaced.error, fits ? "" : std::system_category().message(ELOOP)) << what;
     if (!fits) {
       // Where the 40th link led.
-      EXPECT_EQ(replaced.target, (dir / ("l" + std::to_string(40 % c.links))).string()) << what;
+      EXPECT_EQ(replaced.target, (dir / ("l" + std::to_string((40 - c.dirlinks) % c.links))).string()) << what;
     }
     EXPECT_EQ(slurp(dir / "data.txt"), fits ? "new\n" : "old\n") << what;
     for (int i = 0; i < c.links; ++i) {
       EXPECT_TRUE(fs::is_symlink(dir / ("l" + std::to_string(i)))) << what << ", l" << i;
     }
-    EXPECT_EQ(names(dir).size(), static_cast<std::size_t>(c.links) + 2) << what;
+    EXPECT_EQ(names(dir).size(), static_cast<std::size_t>(c.links + c.dirlinks) + 2) << what;
+  }
+}
+
+TEST(Replace, WalksThePathAsTheKernelDoes) {
+  // Scenarios in a folder holding data.txt, a/data.txt and the folder a/b, each name followed as
+  // the kernel would: ".." after a link goes up from the link's target, not from the text (l ->
+  // a/b, l/../data.txt is a/data.txt), also within a link's own target; a link to "a/" or to
+  // "a", a path ending in "/" or "..", name a folder, which is never written; a path or a link
+  // ending in "/" names no file, and no missing one is created; a link through a file is no
+  // way. Where the links led is their last target with the names after it. Nothing is made
+  // beside the files.
+  const struct {
+    const char* what;
+    const char* link;   // the target of a link l in the folder, if any
+    const char* link2;  // the target of a link l2 in the folder, if any
+    const char* path;   // in the folder
+    int error;          // errno of the run, 0 for none
+    const char* written;  // the file that gets the new contents, if any
+    const char* target;   // where the links led, in the folder, if any link was followed
+  } cases[] = {
+      {"dot_dot_after_a_link", "a/b", nullptr, "l/../data.txt", 0, "a/data.txt", "a/b/../data.txt"},
+      {"dot_dot_in_a_link_after_a_link", "l2/..", "a/b", "l/data.txt", 0, "a/data.txt", "a/b/../data.txt"},
+      {"link_to_a_folder_and_slash", "a/", nullptr, "l", EISDIR, nullptr, "a/"},
+      {"link_to_a_folder", "a", nullptr, "l", EISDIR, nullptr, "a"},
+      {"path_ending_in_a_slash", nullptr, nullptr, "a/", EISDIR, nullptr, nullptr},
+      {"path_ending_in_dot_dot", nullptr, nullptr, "a/b/..", EISDIR, nullptr, nullptr},
+      {"path_ending_in_a_slash_after_a_file", nullptr, nullptr, "data.txt/", ENOTDIR, nullptr, nullptr},
+      {"link_to_a_file_and_slash", "data.txt/", nullptr, "l", ENOTDIR, nullptr, "data.txt/"},
+      {"link_to_a_missing_name_and_slash", "c/", nullptr, "l", ENOENT, nullptr, "c/"},
+      {"link_through_a_file", "data.txt/x", nullptr, "l", ENOTDIR, nullptr, "data.txt/x"},
+      {"folder_link_then_a_missing_folder", "a", nullptr, "l/c/data.txt", ENOENT, nullptr, "a/c/data.txt"},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = scratch(c.what);
+    fs::create_directories(dir / "a" / "b");
+    put(dir / "data.txt", "old\n");
+    put(dir / "a" / "data.txt", "old\n");
+    if (c.link != nullptr) fs::create_symlink(c.link, dir / "l");
+    if (c.link2 != nullptr) fs::create_symlink(c.link2, dir / "l2");
+    const std::set<std::string> before = names(dir), inside = names(dir / "a");
+    const Replaced replaced = replace((dir / c.path).string(), writes("new\n"));
+    EXPECT_EQ(replaced.error, c.error == 0 ? "" : std::system_category().message(c.error)) << c.what;
+    EXPECT_EQ(replaced.target, c.target == nullptr ? "" : (dir / c.target).string()) << c.what;
+    for (const char* file : {"data.txt", "a/data.txt"}) {
+      const bool written = c.written != nullptr && std::string(c.written) == file;
+      EXPECT_EQ(slurp(dir / file), written ? "new\n" : "old\n") << c.what << ", " << file;
+    }
+    EXPECT_EQ(names(dir), before) << c.what;
+    EXPECT_EQ(names(dir / "a"), inside) << c.what;
+    EXPECT_EQ(names(dir / "a" / "b"), std::set<std::string>{}) << c.what;
+  }
+}
+
+TEST(Replace, FolderThatMayNotBeSearchedIsTheSystemsReason) {
+  // Run as nobody: the file lies in a folder of root's that only root may enter, reached by the
+  // path or by a link, which gives the reason the kernel's own lookup gives.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  const fs::path dir = scratch();
+  const fs::path file = dir / "locked" / "data.txt";
+  fs::create_directories(file.parent_path());
+  ASSERT_EQ(::chmod(file.parent_path().c_str(), 0700), 0);
+  put(file, "old\n");
+  fs::create_symlink("locked/data.txt", dir / "l");
+  for (const char* path : {"locked/data.txt", "l"}) {
+    const int raw = forked([&] {
+      if (::chdir(dir.c_str()) != 0) return 2;
+      if (!become(nobody, nogroup)) return 3;
+      return replace(path, writes("new\n")).error == std::system_category().message(EACCES) ? 0 : 1;
+    });
+    if (raw == 3 << 8) GTEST_SKIP() << "cannot run as user " << nobody;
+    EXPECT_EQ(raw, 0) << path;
+    EXPECT_EQ(slurp(file), "old\n") << path;
+  }
+  EXPECT_EQ(names(file.parent_path()), std::set<std::string>{"data.txt"});
+}
+
+TEST(Replace, LeavesAnotherUsersFileInASharedFolder) {
+  // Scenarios: a file of nobody's, or of root's, replaced by root in a folder of root's or of
+  // nobody's. As the kernel's protected-regular rule has it, another user's file in a sticky
+  // world-writable folder is not replaced (its owner could write into the new file, which would
+  // be theirs, until it is in place): the run fails and the file stays as it was. In a folder
+  // that is not both, or where the file is the folder owner's or root's, it is replaced and
+  // keeps its owner.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own files as another user";
+  const struct {
+    const char* what;
+    mode_t mode;      // of the folder
+    bool nobodysdir;  // the folder is nobody's, else root's
+    uid_t owner;      // of the file
+    bool replaced;
+  } cases[] = {
+      {"others_file_in_a_shared_folder", 01777, false, nobody, false},
+      {"others_file_in_a_folder_not_sticky", 0777, false, nobody, true},
+      {"others_file_in_a_folder_not_world_writable", 01775, false, nobody, true},
+      {"folder_owners_file", 01777, true, nobody, true},
+      {"own_file_in_others_shared_folder", 01777, true, 0, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = scratch(c.what);
+    const fs::path file = dir / "data.txt";
+    put(file, "old\n");
+    ASSERT_EQ(::chown(file.c_str(), c.owner, nogroup), 0) << c.what;
+    ASSERT_EQ(::chown(dir.c_str(), c.nobodysdir ? nobody : 0, nogroup), 0) << c.what;
+    ASSERT_EQ(::chmod(dir.c_str(), c.mode), 0) << c.what;
+    const Replaced replaced = replace(file.string(), writes("new\n"));
+    EXPECT_EQ(replaced.error, c.replaced ? "" : untrustedfile) << c.what;
+    EXPECT_EQ(slurp(file), c.replaced ? "new\n" : "old\n") << c.what;
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << c.what;
+    EXPECT_EQ(st.st_uid, c.owner) << c.what;
+    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << c.what;
   }
 }
 

@@ -276,8 +276,8 @@ TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
 }
 
 TEST(ReplaceFaults, SignalJustBeforeTheRenameLeavesTheOldFile) {
-  // Each signal that ends a run (the old four, others whose default ends the process, real-time
-  // ones) is raised at the close of the written file: after its sync and,
+  // Each signal that ends a run (INT, TERM, HUP, QUIT and others whose default ends the process,
+  // real-time ones among them) is raised at the close of the written file: after its sync and,
   // on the unnamed way, after it is linked in under its dot-name, a moment before the rename
   // that no timing can hit. Held back there, the signal must still stop the run before the
   // rename: the old file stays byte for byte, the dot-name goes, and then the signal ends the
@@ -316,11 +316,11 @@ TEST(ReplaceFaults, SignalJustBeforeTheRenameLeavesTheOldFile) {
 TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
   // Scenarios on three ways: the unnamed file, the dot-file, and the dot-file written again once
   // the unnamed file could be linked in neither way. The fill raises a signal half way (on the
-  // third way in the second fill, by name). At its default it ends the process with the old file and nothing
-  // beside it. Caught, it stops the run with no further write where it is held (the dot-file
-  // and the way that falls back to it), the handler running once replace has returned, while
-  // the unnamed file is handled at once and finished. Blocked by the caller, and so pending
-  // before the run, it stops nothing.
+  // third way in the second fill, by name). At its default it ends the process with the old
+  // file and nothing beside it. Caught, it stops the run with no further write where it is held
+  // (the dot-file and the way that falls back to it), the handler running once replace has
+  // returned, while on the unnamed file it is handled at once and the run finishes. Blocked by
+  // the caller, and so pending before the run, it stops nothing.
   enum Way { unnamed, named, fallback };
   enum Kind { dflt, handled, blocked };
   static volatile sig_atomic_t caught = 0;

@@ -1,5 +1,5 @@
-// Runs a copy of regen_enum as a process under an address-space limit, so that an allocation
-// fails for real and main's last resort reports it. The copy writes a data file of its own, in
+// Runs a copy of regen_enum as a process under a limit of its resources, so that an allocation
+// or a write fails for real and main reports it. The copy writes a data file of its own, in
 // this test's folder, which no other test uses.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -34,16 +34,15 @@ struct Exit {
   std::string err;
 };
 
-// Runs the program with its standard error in err, under an address-space limit of the given
-// number of pages.
-Exit runlimited(rlim_t pages, const fs::path& err) {
+// Runs the program with its standard error in err, under the soft limit of resource given.
+Exit runlimited(int resource, rlim_t soft, const fs::path& err) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
     ::close(fd);
-    const rlimit limit = {pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)), RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    const rlimit limit = {soft, RLIM_INFINITY};
+    if (::setrlimit(resource, &limit) != 0) ::_exit(126);
     ::execl(REGEN_ENUM_EXE, REGEN_ENUM_EXE, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -67,7 +66,7 @@ TEST(Main, UnexpectedErrorIsReportedAndTheOldFileStays) {
   const std::string old = "0|0|0|0,1,2\nan older data file\n";
   const auto attempt = [&](rlim_t pages) {
     put(data, old);
-    return runlimited(pages, err);
+    return runlimited(RLIMIT_AS, pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)), err);
   };
   const auto completes = [&](rlim_t pages) {
     const Exit e = attempt(pages);
@@ -93,6 +92,23 @@ TEST(Main, UnexpectedErrorIsReportedAndTheOldFileStays) {
     EXPECT_EQ(names(dir), (std::set<std::string>{"acyclic_regen.txt", "stderr"})) << pages << " pages";
   }
   EXPECT_TRUE(reported) << "no limit below " << enough << " pages gave the report of an unexpected error";
+}
+
+TEST(Main, FileSizeLimitIsAFailedWrite) {
+  // Scenario: a file-size limit of 1 MiB, below the data file's 3.7 MB. The write that crosses
+  // it fails with "File too large" rather than the run ending by SIGXFSZ: status 1, that error
+  // line, the old data file as it was and nothing beside it.
+  const fs::path data = REGEN_DATA_FILE;
+  const fs::path dir = data.parent_path();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string old = "0|0|0|0,1,2\nan older data file\n";
+  put(data, old);
+  const Exit e = runlimited(RLIMIT_FSIZE, rlim_t{1} << 20, dir / "stderr");
+  EXPECT_EQ(e.status, 1);
+  EXPECT_EQ(e.err, "paths=64\nregen_enum: cannot write " + data.string() + ": File too large\n");
+  EXPECT_EQ(slurp(data), old);
+  EXPECT_EQ(names(dir), (std::set<std::string>{"acyclic_regen.txt", "stderr"}));
 }
 
 }  // namespace

@@ -28,12 +28,17 @@ struct Replaced {
 // therefore leaves at most one file named ".<name>.XXXXXX" beside the file it replaces: beside
 // path, or beside the file the links at path name, and named after that.
 //
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT are held back in the calling thread from just before the
-// temporary file gets a name (the dot-file's creation, the unnamed file's link) until replace
-// returns; before that they act at once. One held back that arrives before the rename, and is
-// not ignored, stops the work: the temporary file is removed, path is left as it was, the error
-// is "Interrupted system call". The thread's signal mask is restored on return, so that the
-// signal then takes effect. One that arrives later takes effect once the new file is in place.
+// Every signal whose default ends the process is held back in the calling thread (see Held:
+// all but SIGKILL, SIGSTOP and those only a fault of the process raises; the real-time ones
+// too) from just before the temporary file gets a name (the dot-file's creation, the unnamed
+// file's link) until replace returns; before that they act at once. One held back that arrives
+// before the rename, and is not ignored, stops the work before the next write: the temporary
+// file is removed, path is left as it was, the error is "Interrupted system call". This holds
+// on the way by name taken after an unnamed file could not be linked in, too. A signal that the
+// caller had blocked already does not stop it. The thread's signal mask is restored on return,
+// so that the signal then takes effect. One that arrives later takes effect once the new file
+// is in place. A file-size limit is a failed write ("File too large") only where the caller
+// ignores SIGXFSZ, as regen_enum does; otherwise that signal ends the process.
 //
 // The file is found as locate finds it: every symbolic link on the way, directories included,
 // is followed only under the kernel's protected-link rule (else the error is untrustedlink), at
@@ -43,10 +48,12 @@ struct Replaced {
 //
 // The new file takes the old one's owner and group where this process may set them (else they
 // are the caller's), its permission bits (set-user-ID only with the owner kept, set-group-ID only
-// with owner and group kept) and its access ACL. Until it is written it is private (0600, the
-// caller's); it gets them before it is renamed over path. A new file is created 0666 less the
-// umask. The directory is never created; an existing directory or other file that is not a
-// regular one at the end of the path is refused.
+// with owner and group kept) and its access ACL, or none where the old file has none (an ACL
+// inherited from the directory's default ACL is removed, and only where there is one). Until it
+// is written it is private (0600, the caller's); it gets them before it is renamed over path. A
+// first file is created 0666 less the umask, or with what the directory's default ACL gives
+// where it has one. The directory is never created; an existing directory or other file that
+// is not a regular one at the end of the path is refused.
 //
 // On failure the temporary file is gone and path is as it was, unless only the final sync of the
 // directory failed, which leaves the new file in place but not known to be durable.

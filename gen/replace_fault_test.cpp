@@ -56,9 +56,22 @@ std::string why(int error) { return std::strerror(error); }
                                        << text.size() << " expected";
 }
 
+// Whether the scratch file system makes unnamed files (O_TMPFILE); probed once, with no fault
+// in force. Where it does not, the unnamed way cannot be told from the dot-file.
+bool unnamedfiles() {
+  static const bool made = [] {
+    const int fd = ::open(::testing::TempDir().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  }();
+  return made;
+}
+const char* const nounnamed = "the scratch file system has no unnamed files (O_TMPFILE): the unnamed way was not tried";
+
 // The two ways of writing: the unnamed file through the default (so that a changed default
-// shows), and the dot-file.
-constexpr bool ways[] = {true, false};
+// shows), where the file system has unnamed files, and the dot-file.
+std::vector<bool> ways() { return unnamedfiles() ? std::vector<bool>{true, false} : std::vector<bool>{false}; }
 const char* wayname(bool unnamed) { return unnamed ? "unnamed" : "named"; }
 
 // Puts fresh at file under plan by the given way; during runs inside the fill, before any
@@ -106,7 +119,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
                                            {acl::other, 0, acl::anyid}});
   enum Old { none, plain, foreign, linked };
   std::string refused;  // why the old file could not be given another owner or an ACL, if so
-  for (const bool unnamed : ways) {
+  for (const bool unnamed : ways()) {
     for (const Old kind : {plain, none, foreign, linked}) {
       const bool oldfile = kind != none;
       const char* const kinds[] = {"new file", "over an old file", "over another user's old file with an ACL",
@@ -182,6 +195,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
     }
   }
   if (!refused.empty()) GTEST_SKIP() << "another user's file with an ACL cannot be made here: " << refused;
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }
 
 TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {
@@ -200,7 +214,7 @@ TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {
       {"writes 2 to 4 interrupted, then one short", {{"write", 2, EINTR, 0, 3}, {"write", 6, 0, 777}}, 0},
       {"a write takes nothing", {{"write", 2, 0, 0}}, EIO},
   };
-  for (const bool unnamed : ways) {
+  for (const bool unnamed : ways()) {
     for (const auto& c : cases) {
       const std::string what = std::string(c.what) + ", " + wayname(unnamed);
       const fs::path dir = scratch(std::string(wayname(unnamed)));
@@ -220,7 +234,7 @@ TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {
 
   // A fill that clears the stream's error after a failed write and carries on: the bytes lost
   // stay lost, and the run fails however the later writes go.
-  for (const bool unnamed : ways) {
+  for (const bool unnamed : ways()) {
     const fs::path dir = scratch(std::string("carried_on_") + wayname(unnamed));
     const fs::path file = dir / "data.txt";
     put(file, old);
@@ -236,13 +250,14 @@ TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {
     EXPECT_TRUE(holds(file, old)) << wayname(unnamed);
     EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << wayname(unnamed);
   }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }
 
 TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
   // The order that makes the replacement durable: every write, then the sync and close of the
   // file written, then the rename, then the sync of the directory that holds it. The rename
   // takes the temporary name (linked in just before, on the unnamed way) to the path's name.
-  for (const bool unnamed : ways) {
+  for (const bool unnamed : ways()) {
     const fs::path file = scratch(wayname(unnamed)) / "data.txt";
     put(file, old);
     std::vector<Call> log;
@@ -265,23 +280,25 @@ TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
     }
     EXPECT_TRUE(holds(file, fresh)) << wayname(unnamed);
   }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }
 
 TEST(ReplaceFaults, SignalJustBeforeTheRenameLeavesTheOldFile) {
-  // Each signal that ends a run is raised at the close of the written file: after its sync and,
+  // Each signal that ends a run (INT, TERM, HUP, QUIT and others whose default ends the process,
+  // real-time ones among them) is raised at the close of the written file: after its sync and,
   // on the unnamed way, after it is linked in under its dot-name, a moment before the rename
   // that no timing can hit. Held back there, the signal must still stop the run before the
   // rename: the old file stays byte for byte, the dot-name goes, and then the signal ends the
   // process. A signal not held back would end it with the dot-name left; one not looked for
   // before the rename would let the new file in.
-  for (const bool unnamed : ways) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const bool unnamed : ways()) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 2, SIGRTMAX}) {
       const std::string what = std::string(wayname(unnamed)) + ", " + strsignal(sig);
       const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(sig));
       const fs::path file = dir / "data.txt";
       put(file, old);
       const int raw = child::forked([&] {
-        ::prctl(PR_SET_DUMPABLE, 0);  // SIGQUIT would leave a core file
+        ::prctl(PR_SET_DUMPABLE, 0);  // SIGQUIT and SIGXCPU would leave a core file
         const rlimit nocore = {0, 0};
         ::setrlimit(RLIMIT_CORE, &nocore);
         ::signal(sig, SIG_DFL);
@@ -301,6 +318,136 @@ TEST(ReplaceFaults, SignalJustBeforeTheRenameLeavesTheOldFile) {
       EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
     }
   }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
+  // Scenarios on three ways: the unnamed file, the dot-file, and the dot-file written again once
+  // the unnamed file could be linked in neither way. The fill raises a signal half way (on the
+  // third way in the second fill, by name). At its default it ends the process with the old
+  // file and nothing beside it. Caught, it stops the run with no further write where it is held
+  // (the dot-file and the way that falls back to it), the handler running once replace has
+  // returned, while on the unnamed file it is handled at once and the run finishes. Blocked by
+  // the caller, and so pending before the run, it stops nothing.
+  enum Way { unnamed, named, fallback };
+  enum Kind { dflt, handled, blocked };
+  static volatile sig_atomic_t caught = 0;
+  const char* const waynames[] = {"unnamed", "named", "written again by name"};
+  const char* const kindnames[] = {"at its default", "caught", "blocked before the run"};
+  for (const Way way : {unnamed, named, fallback}) {
+    if (way != named && !unnamedfiles()) continue;
+    for (const int sig : {SIGTERM, SIGUSR1, SIGRTMIN + 1}) {
+      for (const Kind kind : {dflt, handled, blocked}) {
+        const std::string what = std::string(waynames[way]) + ", " + strsignal(sig) + " " + kindnames[kind];
+        const fs::path dir = scratch(std::to_string(way) + "_" + std::to_string(sig) + "_" + std::to_string(kind));
+        const fs::path file = dir / "data.txt";
+        put(file, old);
+        // Status 0: replaced; 1: stopped with "Interrupted system call", no write after the
+        // signal, the handler not yet run; 2: stopped otherwise; 3: stopped after the handler ran.
+        const int raw = child::forked([&] {
+          ::signal(sig, kind == handled ? +[](int) { caught = 1; } : SIG_DFL);
+          sigset_t set;
+          sigemptyset(&set);
+          if (kind == blocked) sigaddset(&set, sig);
+          ::sigprocmask(SIG_SETMASK, &set, nullptr);
+          if (kind == blocked) ::raise(sig);
+          int fills = 0;
+          bool raised = false;
+          bool early = false;  // the handler ran at once
+          int after = 0;       // writes since the signal
+          const auto fill = [&](std::ostream& out) {
+            ++fills;
+            out << fresh.substr(0, fresh.size() / 2);
+            if (kind != blocked && (way != fallback || fills == 2)) {
+              raised = ::raise(sig) == 0;
+              early = caught;
+            }
+            out << fresh.substr(fresh.size() / 2);
+          };
+          std::vector<Fault> plan = {{.fn = "write", .when = [&](const Call&) { return after += raised, false; }}};
+          if (way == fallback) plan.push_back({"linkat", 1, ENOENT, 0, 0});
+          faults::start(std::move(plan));
+          const std::string error = replace(file.string(), fill, way != named).error;
+          faults::stop();
+          if (error.empty()) return 0;
+          if (early) return 3;
+          return error == why(EINTR) && after == 0 ? 1 : 2;
+        });
+        const bool stopped = kind == handled && way != unnamed;
+        if (kind == dflt) {
+          EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << what << ": wait status " << raw;
+        } else {
+          EXPECT_EQ(raw, (stopped ? 1 : 0) << 8) << what;
+        }
+        EXPECT_TRUE(holds(file, kind == dflt || stopped ? old : fresh)) << what;
+        EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
+      }
+    }
+  }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, AclIsRemovedOnlyWhereTheNewFileHasOne) {
+  // A file system that refuses to remove attributes (a read-only view of them) fails every
+  // removal with EACCES, even of one that is absent. Over an old file without an ACL, in a
+  // folder without a default ACL, the new file has none to remove and the run succeeds. In a
+  // folder with a default ACL the new file inherits one, which must go: the removal is made and
+  // its failure is the run's.
+  const std::string dflt = acl::aclblob({{acl::userobj, 7, acl::anyid},
+                                         {acl::user, 7, child::nobody},
+                                         {acl::groupobj, 5, acl::anyid},
+                                         {acl::mask, 7, acl::anyid},
+                                         {acl::other, 5, acl::anyid}});
+  for (const bool unnamed : ways()) {
+    for (const bool inherited : {false, true}) {
+      const std::string what = std::string(wayname(unnamed)) + (inherited ? ", default ACL" : ", no default ACL");
+      const fs::path dir = scratch(std::string(wayname(unnamed)) + (inherited ? "_default" : "_none"));
+      const fs::path file = dir / "data.txt";
+      put(file, old);
+      if (inherited && ::setxattr(dir.c_str(), "system.posix_acl_default", dflt.data(), dflt.size(), 0) != 0)
+        GTEST_SKIP() << "the file system takes no default ACL: " << why(errno);
+      const std::string error = attempt(file, unnamed, {{"fremovexattr", 1, EACCES, 0, 0}});
+      if (inherited) {
+        EXPECT_EQ(error, why(EACCES)) << what;
+        EXPECT_TRUE(holds(file, old)) << what;
+      } else {
+        EXPECT_EQ(error, "") << what;
+        EXPECT_TRUE(holds(file, fresh)) << what;
+        EXPECT_EQ(acl::aclof(file), "") << what;
+      }
+      EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
+    }
+  }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, NothingIsRemovedByTheTemporaryNameAfterTheRename) {
+  // Once renamed, the temporary name is free, and another file may take it before the run ends:
+  // here one made at the directory's sync, which then succeeds or fails. That file is not the
+  // writer's and must survive, beside the whole new file.
+  for (const bool unnamed : ways()) {
+    for (const bool syncfails : {false, true}) {
+      const std::string what = std::string(wayname(unnamed)) + (syncfails ? ", directory sync fails" : "");
+      const fs::path dir = scratch(std::string(wayname(unnamed)) + (syncfails ? "_fails" : ""));
+      const fs::path file = dir / "data.txt";
+      put(file, old);
+      std::string renamed;
+      const std::vector<Fault> plan = {
+          {.fn = "renameat", .when = [&](const Call& c) { return renamed = c.path, false; }},
+          {.fn = "fsync", .error = EIO, .when = [&](const Call& c) {
+             if (!c.dir || renamed.empty()) return false;
+             put(dir / renamed, "another file\n");
+             return syncfails;
+           }}};
+      const std::string error = attempt(file, unnamed, plan);
+      EXPECT_EQ(error, syncfails ? why(EIO) : "") << what;
+      ASSERT_TRUE(std::regex_match(renamed, dotname)) << what << ": " << renamed;
+      EXPECT_TRUE(holds(file, fresh)) << what;
+      EXPECT_TRUE(holds(dir / renamed, "another file\n")) << what;
+      EXPECT_EQ(names(dir), (std::set<std::string>{"data.txt", renamed})) << what;
+    }
+  }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }
 
 TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
@@ -308,7 +455,7 @@ TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
   // way adds exactly one ".data.txt.XXXXXX" (six letters or digits). The name that the unnamed
   // file is linked in under has the same form. Either is created readable by its owner only,
   // whatever the umask, until it has taken over the old file's owner and mode.
-  for (const bool unnamed : ways) {
+  for (const bool unnamed : ways()) {
     const fs::path dir = scratch(wayname(unnamed));
     const fs::path file = dir / "data.txt";
     put(file, old);
@@ -334,6 +481,7 @@ TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
     }
     EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << wayname(unnamed);
   }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }
 
 TEST(ReplaceFaults, CreatingTheTemporaryFile) {
@@ -364,6 +512,7 @@ TEST(ReplaceFaults, CreatingTheTemporaryFile) {
       {"every dot-name taken", false, {named(EEXIST, 0)}, EEXIST, true},
   };
   for (const auto& c : cases) {
+    if (c.unnamed && !unnamedfiles()) continue;
     const fs::path dir = scratch();
     const fs::path file = dir / "data.txt";
     put(file, old);
@@ -379,6 +528,7 @@ TEST(ReplaceFaults, CreatingTheTemporaryFile) {
     EXPECT_EQ(find(log, exclusive) < log.size(), c.dotfile) << c.what;
     EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << c.what;
   }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }
 
 }  // namespace

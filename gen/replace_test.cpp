@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -360,13 +361,39 @@ TEST(Replace, LeavesAnotherUsersFileInASharedFolder) {
   }
 }
 
+TEST(Replace, WorksWithTheLowestDescriptorsClosed) {
+  // Scenarios, each by both ways, in a child: descriptor 0, or 0 to 2, closed, so that the
+  // directories and files that replace opens get them; the data path is a link into a folder.
+  // The file is replaced, and the lowest descriptor is free again afterwards.
+  for (const bool unnamed : {true, false}) {
+    for (const int highest : {0, 2}) {
+      const std::string what = "0 to " + std::to_string(highest) + " closed, " + (unnamed ? "unnamed" : "dot-file");
+      const fs::path dir = scratch(std::to_string(highest) + (unnamed ? "_unnamed" : "_named"));
+      fs::create_directories(dir / "sub");
+      put(dir / "sub" / "data.txt", "old\n");
+      fs::create_symlink("sub/data.txt", dir / "link");
+      // Status 0: replaced; 1: an error; 2: a descriptor left open.
+      const int raw = forked([&] {
+        for (int fd = 0; fd <= highest; ++fd) ::close(fd);
+        if (!replace((dir / "link").string(), writes("new\n"), unnamed).error.empty()) return 1;
+        return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) == 0 ? 0 : 2;
+      });
+      EXPECT_EQ(raw, 0) << what;
+      EXPECT_EQ(slurp(dir / "sub" / "data.txt"), "new\n") << what;
+      EXPECT_TRUE(fs::is_symlink(dir / "link")) << what;
+      EXPECT_EQ(names(dir / "sub"), std::set<std::string>{"data.txt"}) << what;
+    }
+  }
+}
+
 TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
   // Scenarios, each by both ways, run as root or as nobody (also a member of extragroup) in a
   // folder of nobody's: the new file
   // has the old one's owner and group where the run may set them, else the runner's; its
   // permission bits, set-user-ID and set-group-ID only where owner (and group) stayed; and its
-  // access ACL, also none where the folder's default ACL would give one. While it is written the
-  // dot-file is the runner's, and no one else's to read.
+  // access ACL, also none where the folder's default ACL would give one. An old file that the
+  // runner may not read is replaced all the same. While it is written the dot-file is the
+  // runner's, and no one else's to read.
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own files as another user";
   // u::rw- u:nobody:rw- g::r-- m::rw- o::---, and a default u::rwx u:nobody:rwx g::r-x m::rwx o::r-x.
   const std::string acl =
@@ -394,6 +421,7 @@ TEST(Replace, KeepsOwnerGroupModeAndAccessRules) {
       {"own_set_group_id_as_nobody", true, nobody, nogroup, 02750, nullptr, nullptr, nobody, nogroup, 02750},
       {"foreign_group_as_nobody", true, nobody, 0, 06755, nullptr, nullptr, nobody, nogroup, 04755},
       {"roots_file_in_a_group_of_nobodys", true, 0, extragroup, 02750, nullptr, nullptr, nobody, extragroup, 0750},
+      {"roots_unreadable_file_as_nobody", true, 0, 0, 0600, nullptr, nullptr, nobody, nogroup, 0600},
   };
   for (const bool unnamed : {true, false}) {
     for (const auto& c : cases) {
@@ -564,8 +592,9 @@ TEST(Replace, WorksWithoutProc) {
 }
 
 TEST(Replace, SignalLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
-  // Scenarios, by both ways: SIGINT, SIGTERM, SIGHUP or SIGQUIT reaches a child that replaces a
-  // file with 4 MiB written in 64 pieces over some 130 ms. Raised by the fill itself (before the
+  // Scenarios, by both ways: SIGINT, SIGTERM, SIGHUP or SIGQUIT, or another signal whose default
+  // ends the process (SIGUSR1, SIGALRM, a real-time one), reaches a child that replaces a file
+  // with 4 MiB written in 64 pieces over some 130 ms. Raised by the fill itself (before the
   // first piece, half way, after the last), the signal ends the child and the old file stays;
   // ignored, it lets the run finish. Caught, it is handled at once while the file has no name
   // and the run finishes; while the dot-file exists it stops the run, and the handler runs once
@@ -575,11 +604,11 @@ TEST(Replace, SignalLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
   const std::string oldtext = "old\n";
   std::string newtext;
   for (int i = 0; i < 64; ++i) newtext += piece;
-  constexpr int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN + 2};
   enum Disposition { dflt, ignored, handled };
   static volatile sig_atomic_t caught = 0;
 
-  // The child: no core dump, the four signals at their default, then the replacement. raiseat:
+  // The child: no core dump, the signals at their default, then the replacement. raiseat:
   // the piece before which the fill raises sig itself, -1 for none. Exits 0 when replaced, 1 on
   // an error, 2 on an error that left the handler's signal until replace had returned.
   const auto work = [&](const fs::path& file, bool unnamed, int sig, Disposition disposition, int raiseat) {
@@ -652,7 +681,7 @@ TEST(Replace, SignalLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
       check(what);
     }
     for (int tenth = 0; tenth <= 12; ++tenth) {
-      const int sig = signals[tenth % 4];
+      const int sig = signals[tenth % std::size(signals)];
       const std::string what = way + ", " + strsignal(sig) + " sent at " + std::to_string(tenth) + "/10 of a run";
       put(file, oldtext);
       const pid_t pid = ::fork();

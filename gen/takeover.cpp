@@ -53,11 +53,11 @@ std::string takeover(int fd, const Rules& old) {
   if (now.st_uid != old.st.st_uid) mode &= ~mode_t{S_ISUID | S_ISGID};
   if (now.st_gid != old.st.st_gid) mode &= ~mode_t{S_ISGID};
   if (::fchmod(fd, mode) != 0) return reason(errno);
-  if (!old.acl.empty()) {
-    if (::fsetxattr(fd, aclname, old.acl.data(), old.acl.size(), 0) != 0) return reason(errno);
-  } else if (::fremovexattr(fd, aclname) != 0 && errno != ENODATA && errno != ENOTSUP) {
-    return reason(errno);  // one inherited from the directory's default ACL must go
-  }
+  if (!old.acl.empty()) return ::fsetxattr(fd, aclname, old.acl.data(), old.acl.size(), 0) == 0 ? "" : reason(errno);
+  // One inherited from the directory's default ACL must go; only where there is one, since a
+  // file system may refuse to remove attributes at all, with an error even for one it lacks.
+  if (::fgetxattr(fd, aclname, nullptr, 0) < 0) return errno == ENODATA || errno == ENOTSUP ? "" : reason(errno);
+  if (::fremovexattr(fd, aclname) != 0 && errno != ENODATA) return reason(errno);
   return {};
 }
 

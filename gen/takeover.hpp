@@ -22,8 +22,10 @@ std::string rules(const Place& place, Rules& rules);
 
 // Gives the temporary file fd the owner and group of the old file where this process may set
 // them (else they stay the caller's), then its permission bits (set-user-ID only with the owner
-// kept, set-group-ID only with owner and group kept), then its access ACL. Nothing when there
-// was no old file. Returns an empty string or the reason.
+// kept, set-group-ID only with owner and group kept), then its access ACL: where the old file
+// had none, one that fd inherited from the directory's default ACL is removed, and nothing is
+// removed where fd has none. Nothing when there was no old file (a first file keeps what the
+// directory's default ACL gave it). Returns an empty string or the reason.
 std::string takeover(int fd, const Rules& old);
 
 }  // namespace gen

@@ -29,6 +29,7 @@ set(harmless
   "^_Z" "^__cxa_" "^__gxx_personality" "^_Unwind_" "^__stack_chk_fail$" "^__errno_location$"
   "^mem(cpy|move|set|cmp|chr)$" "^bcmp$" "^str(len|cmp)$" "^__(asan|ubsan|sanitizer|msan|tsan)_" "^__dso_handle$"
   "^get(pid|euid|uid|gid|egid)$" "^sig(emptyset|addset|ismember|pending|action)$" "^pthread_sigmask$"
+  "^__libc_current_sigrt(min|max)$"
   "^_GLOBAL_OFFSET_TABLE_$")
 set(missing "")
 set(seen "")

@@ -185,6 +185,12 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
   // No descriptor stays open.
   std::string wander;
   for (int i = 0; i < 700; ++i) wander += "x/../";
+  // The name of link i, built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on the
+  // inlined "l" + std::string&&.
+  const auto link = [](int i) {
+    std::string name = "l";
+    return name.append(std::to_string(i));
+  };
   const struct {
     int links;
     bool longlinks;
@@ -197,8 +203,8 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
     fs::create_directories(dir / "x");
     put(dir / "data.txt", "old\n");
     for (int i = 0; i < c.links; ++i) {
-      const std::string next = i + 1 < c.links ? "l" + std::to_string(i + 1) : c.loop ? "l0" : "data.txt";
-      fs::create_symlink((c.longlinks ? wander : "") + next, dir / ("l" + std::to_string(i)));
+      const std::string next = i + 1 < c.links ? link(i + 1) : c.loop ? "l0" : "data.txt";
+      fs::create_symlink((c.longlinks ? wander : "") + next, dir / link(i));
     }
     const int lowest = ::dup(2);  // the lowest free descriptor, which replace must leave free
     ::close(lowest);
@@ -210,11 +216,11 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
     EXPECT_EQ(replaced.error, fits ? "" : std::system_category().message(ELOOP)) << what;
     if (!fits) {
       // Where the 40th link led.
-      EXPECT_EQ(replaced.target, (dir / ("l" + std::to_string(40 % c.links))).string()) << what;
+      EXPECT_EQ(replaced.target, (dir / link(40 % c.links)).string()) << what;
     }
     EXPECT_EQ(slurp(dir / "data.txt"), fits ? "new\n" : "old\n") << what;
     for (int i = 0; i < c.links; ++i) {
-      EXPECT_TRUE(fs::is_symlink(dir / ("l" + std::to_string(i)))) << what << ", l" << i;
+      EXPECT_TRUE(fs::is_symlink(dir / link(i))) << what << ", l" << i;
     }
     EXPECT_EQ(names(dir).size(), static_cast<std::size_t>(c.links) + 2) << what;
   }

@@ -27,7 +27,7 @@ endforeach()
 string(REGEX MATCHALL "U [^\n]+" undefined "${out}")
 set(harmless
   "^_Z" "^__cxa_" "^__gxx_personality" "^_Unwind_" "^__stack_chk_fail$" "^__errno_location$"
-  "^mem(cpy|move|set|cmp)$" "^str(len|cmp)$" "^__(asan|ubsan|sanitizer|msan|tsan)_" "^__dso_handle$"
+  "^mem(cpy|move|set|cmp)$" "^bcmp$" "^str(len|cmp)$" "^__(asan|ubsan|sanitizer|msan|tsan)_" "^__dso_handle$"
   "^get(pid|euid|uid|gid|egid)$" "^sig(emptyset|addset|ismember|pending|action)$" "^pthread_sigmask$"
   "^_GLOBAL_OFFSET_TABLE_$")
 set(missing "")

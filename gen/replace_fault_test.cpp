@@ -117,6 +117,8 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
                                            {acl::groupobj, 4, acl::anyid},
                                            {acl::mask, 4, acl::anyid},
                                            {acl::other, 0, acl::anyid}});
+  // The old file's owner in that scenario: nobody, or where the runner is nobody another user.
+  const uid_t other = ::geteuid() == child::nobody ? child::nobody - 1 : child::nobody;
   enum Old { none, plain, foreign, linked };
   std::string refused;  // why the old file could not be given another owner or an ACL, if so
   for (const bool unnamed : ways()) {
@@ -138,7 +140,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
         fs::create_directories(dir);
         if (oldfile) put(file, old);
         if (kind != foreign) return true;
-        return ::chown(file.c_str(), child::nobody, child::nogroup) == 0 &&
+        return ::chown(file.c_str(), other, child::nogroup) == 0 &&
                ::setxattr(file.c_str(), "system.posix_acl_access", access.data(), access.size(), 0) == 0;
       };
       if (!reset()) {
@@ -184,7 +186,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
           EXPECT_TRUE(holds(file, fresh)) << step;
           EXPECT_EQ(acl::aclof(file), kind == foreign ? access : "") << step;
           struct stat st;
-          EXPECT_TRUE(::stat(file.c_str(), &st) == 0 && st.st_uid == (kind == foreign ? child::nobody : ::geteuid()))
+          EXPECT_TRUE(::stat(file.c_str(), &st) == 0 && st.st_uid == (kind == foreign ? other : ::geteuid()))
               << step;
         } else if (oldfile) {
           EXPECT_TRUE(holds(file, old)) << step;

@@ -208,6 +208,9 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
   // read where it lies. No descriptor stays open.
   std::string wander;
   for (int i = 0; i < 700; ++i) wander += "x/../";
+  // The name of link i of a chain ('l' or 'd'), built by appending: g++ 12 at -O3 warns falsely
+  // (-Wrestrict) on the inlined "l" + std::string&&.
+  const auto link = [](char chain, int i) { return std::string(1, chain).append(std::to_string(i)); };
   const struct {
     int links;
     bool longlinks;
@@ -223,11 +226,11 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
     fs::create_directories(dir / "x");
     put(dir / "data.txt", "old\n");
     for (int i = 0; i < c.links; ++i) {
-      const std::string next = i + 1 < c.links ? "l" + std::to_string(i + 1) : c.loop ? "l0" : "data.txt";
-      fs::create_symlink((c.longlinks ? wander : "") + next, dir / ("l" + std::to_string(i)));
+      const std::string next = i + 1 < c.links ? link('l', i + 1) : c.loop ? "l0" : "data.txt";
+      fs::create_symlink((c.longlinks ? wander : "") + next, dir / link('l', i));
     }
     for (int i = 0; i < c.dirlinks; ++i) {
-      fs::create_symlink(i + 1 < c.dirlinks ? "d" + std::to_string(i + 1) : ".", dir / ("d" + std::to_string(i)));
+      fs::create_symlink(i + 1 < c.dirlinks ? link('d', i + 1) : ".", dir / link('d', i));
     }
     const int lowest = ::dup(2);  // the lowest free descriptor, which replace must leave free
     ::close(lowest);
@@ -240,11 +243,11 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
     EXPECT_EQ(replaced.error, fits ? "" : std::system_category().message(ELOOP)) << what;
     if (!fits) {
       // Where the 40th link led.
-      EXPECT_EQ(replaced.target, (dir / ("l" + std::to_string((40 - c.dirlinks) % c.links))).string()) << what;
+      EXPECT_EQ(replaced.target, (dir / link('l', (40 - c.dirlinks) % c.links)).string()) << what;
     }
     EXPECT_EQ(slurp(dir / "data.txt"), fits ? "new\n" : "old\n") << what;
     for (int i = 0; i < c.links; ++i) {
-      EXPECT_TRUE(fs::is_symlink(dir / ("l" + std::to_string(i)))) << what << ", l" << i;
+      EXPECT_TRUE(fs::is_symlink(dir / link('l', i))) << what << ", l" << i;
     }
     EXPECT_EQ(names(dir).size(), static_cast<std::size_t>(c.links + c.dirlinks) + 2) << what;
   }

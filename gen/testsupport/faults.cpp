@@ -16,7 +16,6 @@ int __real_open(const char* path, int flags, ...);
 int __real_openat(int dir, const char* path, int flags, ...);
 ssize_t __real_write(int fd, const void* data, size_t size);
 int __real_fsync(int fd);
-int __real_fdatasync(int fd);
 int __real_fchmod(int fd, mode_t mode);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 ssize_t __real_fgetxattr(int fd, const char* name, void* value, size_t size);
@@ -169,11 +168,6 @@ ssize_t __wrap_write(int fd, const void* data, size_t size) {
 int __wrap_fsync(int fd) {
   if (!on()) return __real_fsync(fd);
   return pass(call("fsync", fd), [&] { return __real_fsync(fd); });
-}
-
-int __wrap_fdatasync(int fd) {
-  if (!on()) return __real_fdatasync(fd);
-  return pass(call("fdatasync", fd), [&] { return __real_fdatasync(fd); });
 }
 
 int __wrap_fchmod(int fd, mode_t mode) {

@@ -1,0 +1,33 @@
+# Checks run.cmake in the folder DIR: a directory for the data file that cannot be made stops
+# the run with the system's reason before any program runs; a missing one is made, and then
+# the two programs run in turn.
+#
+# cmake -DRUN=<run.cmake> -DDIR=<folder> -P run_test.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}")
+
+# A regular file where a folder of the path should be: refused whoever runs it, root too.
+file(WRITE "${DIR}/file" "")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" "-DDATA_FILE=${DIR}/file/data/acyclic_regen.txt" -DREGEN_ENUM=false -DREGEN_CHECK=false
+          -P "${RUN}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX REPLACE "[ \n]+" " " err "${err}")
+if(status EQUAL 0 OR NOT err MATCHES "cannot create ${DIR}/file/data, the directory of the data file: .*Not a directory")
+  message(FATAL_ERROR "refused directory: status ${status}, ${err}")
+endif()
+if(err MATCHES "failed with status")
+  message(FATAL_ERROR "refused directory: a program ran: ${err}")
+endif()
+
+# A missing directory two levels deep: made, then regen_enum (here true) and regen_check (false) run.
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" "-DDATA_FILE=${DIR}/made/deeper/acyclic_regen.txt" -DREGEN_ENUM=true -DREGEN_CHECK=false
+          -P "${RUN}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX REPLACE "[ \n]+" " " err "${err}")
+if(NOT IS_DIRECTORY "${DIR}/made/deeper" OR status EQUAL 0 OR NOT err MATCHES "false failed with status 1"
+   OR err MATCHES "true failed")
+  message(FATAL_ERROR "missing directory: status ${status}, ${err}")
+endif()

@@ -1,15 +1,22 @@
 #include "generate.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -17,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "catalogue.hpp"
 #include "enc.hpp"
@@ -242,6 +250,40 @@ TEST(Run, ReplacesTheFileALinkNamesAndKeepsItsMode) {
   }
 }
 
+// Makes every later linkat of the calling process fail with EPERM. Returns false if the kernel
+// refuses the filter.
+bool refuselinks() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST(Run, CountsTheLinesOnceWhenTheFileIsWrittenAgainByName) {
+  // Scenario: a child in which every linkat fails, so that the unnamed file can be linked in
+  // neither way and the whole file is written a second time, by name. The report counts the
+  // lines of the file, not those of both writes. Where the folder has no unnamed files, or the
+  // kernel takes no filter, the second write cannot happen and the test is skipped.
+  const fs::path dir = scratch();
+  const fs::path file = dir / "acyclic_regen.txt";
+  put(file, old);
+  const int probe = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files in " << dir << ": " << std::strerror(errno);
+  ::close(probe);
+  const Child child = inchild(file.string(), [] {
+    if (!refuselinks()) ::_exit(77);
+  });
+  if (child.status == 77) GTEST_SKIP() << "the kernel takes no seccomp filter here";
+  EXPECT_EQ(child.status, 0);
+  EXPECT_EQ(child.report, "paths=64\ncount=216360\n");
+  EXPECT_EQ(fs::file_size(file), filesize);
+  EXPECT_EQ(names(dir), std::set<std::string>{"acyclic_regen.txt"});
+}
+
 TEST(Run, ReportThatCannotBeWrittenFailsTheRun) {
   // The data file is written, but a report line that did not reach its stream is a failure.
   const fs::path file = scratch() / "acyclic_regen.txt";
@@ -275,11 +317,31 @@ TEST(Run, ReportLostOnFlushFailsTheRun) {
   EXPECT_EQ(fs::file_size(file), filesize);
 }
 
+// A stream buffer of a fixed size that refuses what does not fit.
+class Fixed : public std::streambuf {
+ public:
+  explicit Fixed(std::size_t size) : buffer_(size) { setp(buffer_.data(), buffer_.data() + size); }
+  std::string taken() const { return std::string(pbase(), pptr()); }
+
+ private:
+  std::vector<char> buffer_;
+};
+
 TEST(Enumerate, StopsAtTheFirstFailedWrite) {
   // A stream that has already failed takes no line; the count says how many it took.
-  std::ostringstream out;
-  out.setstate(std::ios::badbit);
-  EXPECT_EQ(enumerate({{0}, {0, 1, 2}}, out), 0u);
+  std::ostringstream failed;
+  failed.setstate(std::ios::badbit);
+  EXPECT_EQ(enumerate({{0}, {0, 1, 2}}, failed), 0u);
+
+  // One that takes the first 100,000 bytes of the whole enumeration, a block and part of the
+  // next: the count is that of the lines it took whole, not none and not more.
+  Fixed fixed(100'000);
+  std::ostream out(&fixed);
+  const std::uint64_t count = enumerate(catalogue(), out);
+  EXPECT_FALSE(out);
+  const std::string taken = fixed.taken();
+  EXPECT_GT(count, 0u);
+  EXPECT_LE(count, static_cast<std::uint64_t>(std::count(taken.begin(), taken.end(), '\n')));
 }
 
 // The lines of the plain enumeration: every configuration through valid, in index order.

@@ -101,6 +101,26 @@ TEST(Lines, FillEachBlockToItsEdgeWhateverTheWidestText) {
   }
 }
 
+TEST(Lines, WriteLinesLongerThanABlock) {
+  // A path of 12,000 nodes in every slot makes a line of some 96,000 bytes, more than a block of
+  // 65,536 holds; the block grows to take it, between short lines.
+  Path wide;
+  for (int i = 0; i < 12'000; ++i) wide.push_back(i % 10);
+  const std::vector<Path> paths = {{0}, wide};
+  std::ostringstream out;
+  Lines lines(paths, out);
+  std::string expected;
+  for (const std::array<std::size_t, 4>& slots : {std::array<std::size_t, 4>{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0}, {0, 1, 1, 1}}) {
+    lines.start({slots[0], slots[1], slots[2]});
+    ASSERT_TRUE(lines.put(slots[3]));
+    expected += enc({paths[slots[0]], paths[slots[1]], paths[slots[2]], paths[slots[3]]}) + '\n';
+  }
+  ASSERT_GT(expected.size(), std::size_t{2} << 16);
+  EXPECT_TRUE(lines.hand());
+  EXPECT_EQ(lines.count(), 4u);
+  EXPECT_TRUE(out.str() == expected) << "the lines differ";
+}
+
 TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
   // The stream takes 100,000 bytes: the first block, and part of the second, which fails.
   const std::vector<Path> paths = {{0}, {0, 1, 2}};

@@ -144,6 +144,11 @@ TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
   }());
   EXPECT_FALSE(lines.put(1));
   EXPECT_EQ(lines.count(), count);
+
+  // A stream that failed before any line: handing it nothing fails too.
+  std::ostringstream failed;
+  failed.setstate(std::ios::badbit);
+  EXPECT_FALSE(Lines(paths, failed).hand());
 }
 
 }  // namespace

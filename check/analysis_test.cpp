@@ -136,6 +136,7 @@ TEST(Run, RejectedLineEndsTheRunWithoutAReport) {
       {safe + "0|1|2|x3\n", "regen_check: line 2: not a number: stoi\n"},
       {safe + "0|1|2|3|99999999999\n" + dangerous, "regen_check: line 2: number out of range: stoi\n"},
       {safe + safe + "0|1|2", "regen_check: line 3: fewer than four paths\n"},
+      {safe + "7", "regen_check: line 2: fewer than four paths\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = analyse(c.bytes);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace check {
 namespace {
@@ -97,10 +100,18 @@ TEST(Parseline, NamesWhatIsWrong) {
       {"0|7|x|3", "not a number: stoi"},
       {"0|1,,2|2|3", "not a number: stoi"},
       {"\r", "not a number: stoi"},
+      {"0|1|2|-", "not a number: stoi"},
+      {"0|1|2|3|+", "not a number: stoi"},
+      {"0|1|2|3, ", "not a number: stoi"},
   };
+  // Each line from a heap block of exactly its size: a field that ends the line in a sign or
+  // white space must not be read past, which a string's terminator would hide from
+  // AddressSanitizer.
   for (const auto& c : cases) {
+    const std::unique_ptr<char[]> held(new char[c.line.size()]);
+    std::memcpy(held.get(), c.line.data(), c.line.size());
     Config config;
-    EXPECT_EQ(parseline(c.line, config), c.fault) << '"' << c.line << '"';
+    EXPECT_EQ(parseline(std::string_view(held.get(), c.line.size()), config), c.fault) << '"' << c.line << '"';
   }
 }
 

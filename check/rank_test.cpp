@@ -46,6 +46,9 @@ TEST(Rank, TableOfMatrices) {
       // f = 1/0 below the pivot 1: 5 - (1/0) * 0 is 0/0, so the whole row clears, and no entry
       // of it may be passed over for the pivot row's zero.
       {"1/0 times zero", {{Rat(1), Rat(0), Rat(0), Rat(0), Rat(0)}, {Rat(1, 0), Rat(5), Rat(0), Rat(0), Rat(0)}}, 1, 1},
+      // The same with a fraction after the 1/0: one finite entry does not make the matrix finite.
+      {"1/0 times zero, then a fraction",
+       {{Rat(1), Rat(0), Rat(0), Rat(0), Rat(0)}, {Rat(1, 0), Rat(5), Rat(0), Rat(0), Rat(1, 2)}}, 1, 1},
       // -1/0 scales the right-hand side 1 to 0/1, and the row below keeps its 3 alone.
       {"pivot -1/0", {{Rat(-1, 0), Rat(0), Rat(0), Rat(0), Rat(1)}, {Rat(2), Rat(0), Rat(0), Rat(0), Rat(3)}}, 1, 2},
       // A zero denominator elsewhere takes every row through the operators; finite factors there

@@ -36,6 +36,19 @@ TEST(Matrix, MatricesOfDifferentSizesDiffer) {
   EXPECT_TRUE(empty == Matrix());
 }
 
+TEST(Matrix, MatricesThatDifferInOneEntryDiffer) {
+  // Each entry of the first and the last row changed in turn, each way round.
+  const Matrix m = {row(1, 2, 3, 4, 5), row(6, 7, 8, 9, 10), row(11, 12, 13, 14, 15)};
+  for (const std::size_t i : {std::size_t{0}, m.size() - 1})
+    for (std::size_t k = 0; k < 5; ++k) {
+      Matrix other = m;
+      other[i][k] = other[i][k] + Rat(1, 2);
+      EXPECT_FALSE(other == m) << i << " " << k;
+      EXPECT_FALSE(m == other) << i << " " << k;
+    }
+  EXPECT_TRUE(Matrix(m) == m);
+}
+
 TEST(Matrix, CopiesHoldTheSameRowsAndIterateInOrder) {
   const Matrix m = {row(1, 2, 3, 4, 5), row(6, 7, 8, 9, 10)};
   Matrix copy = {row(0, 0, 0, 0, 0), row(0, 0, 0, 0, 0), row(0, 0, 0, 0, 0)};

@@ -46,6 +46,9 @@ TEST(Rank, TableOfMatrices) {
       // f = 1/0 below the pivot 1: 5 - (1/0) * 0 is 0/0, so the whole row clears, and no entry
       // of it may be passed over for the pivot row's zero.
       {"1/0 times zero", {{Rat(1), Rat(0), Rat(0), Rat(0), Rat(0)}, {Rat(1, 0), Rat(5), Rat(0), Rat(0), Rat(0)}}, 1, 1},
+      // The same with a fraction after the 1/0: one finite entry does not make the matrix finite.
+      {"1/0 times zero, then a fraction",
+       {{Rat(1), Rat(0), Rat(0), Rat(0), Rat(0)}, {Rat(1, 0), Rat(5), Rat(0), Rat(0), Rat(1, 2)}}, 1, 1},
       // -1/0 scales the right-hand side 1 to 0/1, and the row below keeps its 3 alone.
       {"pivot -1/0", {{Rat(-1, 0), Rat(0), Rat(0), Rat(0), Rat(1)}, {Rat(2), Rat(0), Rat(0), Rat(0), Rat(3)}}, 1, 2},
       // A zero denominator elsewhere takes every row through the operators; finite factors there
@@ -105,6 +108,20 @@ TEST(Rank, ReducedFormDecidesWhetherARowRaisesTheRank) {
     extended.push(c.probe);
     EXPECT_EQ(raises(reduced, c.probe), c.raises);
     EXPECT_EQ(rankmat(extended) > reduced.rank.augmented, c.raises);
+  }
+  // A matrix without solution has a pivot in the right-hand side, which a probe reduces by too.
+  const Matrix none = {row(1, 1, 0, 0, 1), row(1, 1, 0, 0, 2)};
+  const Reduced contradiction = reduce(none);
+  EXPECT_EQ(contradiction.rank.augmented, 2);
+  const struct {
+    Row probe;
+    bool raises;
+  } against[] = {{row(0, 0, 0, 0, 5), false}, {row(2, 2, 0, 0, 7), false}, {row(0, 1, 0, 0, 0), true}};
+  for (const auto& c : against) {
+    Matrix extended = none;
+    extended.push(c.probe);
+    EXPECT_EQ(raises(contradiction, c.probe), c.raises);
+    EXPECT_EQ(rankmat(extended) > contradiction.rank.augmented, c.raises);
   }
 }
 
@@ -192,7 +209,8 @@ TEST(Rank, ReducedRowsAreTheNormalisedReducedEchelonForm) {
 
 TEST(Rank, ReducedRowsWithZeroDenominatorsAreNormalised) {
   // The elimination's own steps decide these values; every entry they leave is held in its
-  // normal form all the same.
+  // normal form all the same, and every row but a pivot's own is cleared (to a zero numerator)
+  // in that pivot's column.
   const Matrix cases[] = {
       {{raw(2, 0), raw(4, -6), Rat(0), Rat(0), Rat(1)}, {Rat(1), raw(0, 5), Rat(0), Rat(0), raw(-3, 0)}},
       {{Rat(1), Rat(1), Rat(0), Rat(0), raw(0, 0)}, {raw(6, 3), raw(6, 3), Rat(0), Rat(0), raw(4, 6)}},
@@ -203,6 +221,11 @@ TEST(Rank, ReducedRowsWithZeroDenominatorsAreNormalised) {
     for (std::size_t i = 0; i < m.size(); ++i)
       for (std::size_t k = 0; k < 5; ++k)
         EXPECT_EQ(fields(reduced.rows[i][k]), fields(normal(reduced.rows[i][k]))) << "row " << i << ", column " << k;
+    for (int p = 0; p < reduced.rank.augmented; ++p)
+      for (std::size_t i = 0; i < m.size(); ++i) {
+        if (i == static_cast<std::size_t>(p)) continue;
+        EXPECT_FALSE(nz(reduced.rows[i][static_cast<std::size_t>(reduced.pivot[p])])) << "row " << i << ", pivot " << p;
+      }
   }
 }
 

@@ -331,7 +331,8 @@ TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
   // (the dot-file and the way that falls back to it), the handler running once replace has
   // returned, while on the unnamed file it is handled at once and the run finishes. Blocked by
   // the caller, and so pending before the run, it stops nothing. A signal whose default leaves
-  // the process running (SIGCHLD) is not held and stops nothing, however it is taken.
+  // the process running (SIGCHLD; SIGTSTP only caught or blocked, since at its default it stops
+  // the child) is not held and stops nothing, however it is taken.
   enum Way { unnamed, named, fallback };
   enum Kind { dflt, handled, blocked };
   static volatile sig_atomic_t caught = 0;
@@ -339,9 +340,10 @@ TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
   const char* const kindnames[] = {"at its default", "caught", "blocked before the run"};
   for (const Way way : {unnamed, named, fallback}) {
     if (way != named && !unnamedfiles()) continue;
-    for (const int sig : {SIGTERM, SIGUSR1, SIGRTMIN + 1, SIGCHLD}) {
-      const bool harmless = sig == SIGCHLD;
+    for (const int sig : {SIGTERM, SIGUSR1, SIGRTMIN + 1, SIGCHLD, SIGTSTP}) {
+      const bool harmless = sig == SIGCHLD || sig == SIGTSTP;
       for (const Kind kind : {dflt, handled, blocked}) {
+        if (sig == SIGTSTP && kind == dflt) continue;
         const std::string what = std::string(waynames[way]) + ", " + strsignal(sig) + " " + kindnames[kind];
         const fs::path dir = scratch(std::to_string(way) + "_" + std::to_string(sig) + "_" + std::to_string(kind));
         const fs::path file = dir / "data.txt";
@@ -479,7 +481,8 @@ TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
   // While the contents are written, the unnamed way leaves the folder as it was, and the named
   // way adds exactly one ".data.txt.XXXXXX" (six letters or digits). The name that the unnamed
   // file is linked in under has the same form. Either is created readable by its owner only,
-  // whatever the umask, until it has taken over the old file's owner and mode.
+  // whatever the umask, until it has taken over the old file's owner and mode. A second run in
+  // the same process takes another name (two alike by chance: one in 62^6).
   for (const bool unnamed : ways()) {
     const fs::path dir = scratch(wayname(unnamed));
     const fs::path file = dir / "data.txt";
@@ -505,6 +508,14 @@ TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
       }
     }
     EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << wayname(unnamed);
+    const auto renamed = [](const std::vector<Call>& calls) {
+      const std::size_t at = find(calls, [](const Call& c) { return c.fn == "renameat"; });
+      return at < calls.size() ? calls[at].path : std::string();
+    };
+    std::vector<Call> again;
+    ASSERT_EQ(attempt(file, unnamed, {}, &again), "") << wayname(unnamed);
+    EXPECT_TRUE(std::regex_match(renamed(again), dotname)) << wayname(unnamed) << ": " << renamed(again);
+    EXPECT_NE(renamed(again), renamed(log)) << wayname(unnamed) << ": the same name twice";
   }
   if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }

@@ -7,9 +7,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,25 +53,38 @@ TEST(Run, MissingDirectoryIsAnErrorAndNothingIsCreated) {
 }
 
 TEST(Run, DeviceOrPipeAtThePathIsRefused) {
-  // A pipe and a device at the data path, each made in this test's folder: neither is a data
-  // file, and replacing it by a regular file would be wrong. No count, and each stays what it
-  // was. The device is made like /dev/full (1, 7), which only root may do.
+  // A pipe, a socket and a device at the data path, each made in this test's folder: none is a
+  // data file, and replacing it by a regular file would be wrong. No count, and each stays what
+  // it was. The socket cannot even be opened. The device is made like /dev/full (1, 7), which
+  // only root may do.
   const fs::path dir = scratch();
-  const fs::path pipe = dir / "pipe", device = dir / "full";
+  const fs::path pipe = dir / "pipe", socket = dir / "socket", device = dir / "full";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket.string().size(), sizeof address.sun_path);
+  socket.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  const int bound = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(bound, 0);
+  ASSERT_EQ(::bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(bound);
   const bool made = ::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) == 0;
   const int refused = errno;
-  for (const fs::path& path : {pipe, device}) {
+  for (const fs::path& path : {pipe, socket, device}) {
     if (path == device && !made) continue;
     std::ostringstream report;
     EXPECT_EQ(run(path.string(), report), 1) << path;
     EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + path.string() + ": not a regular file\n");
     struct stat st;
     ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    EXPECT_TRUE(path == pipe ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode)) << path;
+    EXPECT_TRUE(path == pipe     ? S_ISFIFO(st.st_mode)
+                : path == socket ? S_ISSOCK(st.st_mode)
+                                 : S_ISCHR(st.st_mode))
+        << path;
   }
-  EXPECT_EQ(names(dir), made ? (std::set<std::string>{"full", "pipe"}) : (std::set<std::string>{"pipe"}));
-  if (!made) GTEST_SKIP() << "mknod refused (" << std::strerror(refused) << "): only the pipe was tried";
+  EXPECT_EQ(names(dir), made ? (std::set<std::string>{"full", "pipe", "socket"})
+                             : (std::set<std::string>{"pipe", "socket"}));
+  if (!made) GTEST_SKIP() << "mknod refused (" << std::strerror(refused) << "): only the pipe and the socket were tried";
 }
 
 TEST(Run, DirectoryAtThePathIsAnError) {

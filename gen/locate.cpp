@@ -109,12 +109,14 @@ std::string locate(const std::string& path, Place& place) {
       std::string link;
       if (std::string error = readlink(next.get(), link); !error.empty()) return error;
       ++links;
-      // An absolute link starts again from "/"; a relative one from the directory holding it.
-      if (!link.empty() && link.front() == '/') {
+      // An absolute link starts again from "/", and is where it leads by itself; a relative one
+      // goes on from the directory holding it.
+      const bool absolute = !link.empty() && link.front() == '/';
+      if (absolute) {
         if (std::string error = begin(true, at); !error.empty()) return error;
         walked.assign(1, '/');
       }
-      place.target = join(walked, link);
+      place.target = absolute ? link : join(walked, link);
       for (std::size_t i = rest.size(); i-- > 0;) place.target = join(place.target, rest[i]);
       push(rest, link);
       continue;

@@ -330,7 +330,9 @@ TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
   // file and nothing beside it. Caught, it stops the run with no further write where it is held
   // (the dot-file and the way that falls back to it), the handler running once replace has
   // returned, while on the unnamed file it is handled at once and the run finishes. Blocked by
-  // the caller, and so pending before the run, it stops nothing.
+  // the caller, and so pending before the run, it stops nothing. A signal whose default leaves
+  // the process running (SIGCHLD; SIGTSTP only caught or blocked, since at its default it stops
+  // the child) is not held and stops nothing, however it is taken.
   enum Way { unnamed, named, fallback };
   enum Kind { dflt, handled, blocked };
   static volatile sig_atomic_t caught = 0;
@@ -338,8 +340,10 @@ TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
   const char* const kindnames[] = {"at its default", "caught", "blocked before the run"};
   for (const Way way : {unnamed, named, fallback}) {
     if (way != named && !unnamedfiles()) continue;
-    for (const int sig : {SIGTERM, SIGUSR1, SIGRTMIN + 1}) {
+    for (const int sig : {SIGTERM, SIGUSR1, SIGRTMIN + 1, SIGCHLD, SIGTSTP}) {
+      const bool harmless = sig == SIGCHLD || sig == SIGTSTP;
       for (const Kind kind : {dflt, handled, blocked}) {
+        if (sig == SIGTSTP && kind == dflt) continue;
         const std::string what = std::string(waynames[way]) + ", " + strsignal(sig) + " " + kindnames[kind];
         const fs::path dir = scratch(std::to_string(way) + "_" + std::to_string(sig) + "_" + std::to_string(kind));
         const fs::path file = dir / "data.txt";
@@ -375,13 +379,13 @@ TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
           if (early) return 3;
           return error == why(EINTR) && after == 0 ? 1 : 2;
         });
-        const bool stopped = kind == handled && way != unnamed;
-        if (kind == dflt) {
+        const bool stopped = kind == handled && way != unnamed && !harmless;
+        if (kind == dflt && !harmless) {
           EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << what << ": wait status " << raw;
         } else {
           EXPECT_EQ(raw, (stopped ? 1 : 0) << 8) << what;
         }
-        EXPECT_TRUE(holds(file, kind == dflt || stopped ? old : fresh)) << what;
+        EXPECT_TRUE(holds(file, (kind == dflt && !harmless) || stopped ? old : fresh)) << what;
         EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
       }
     }
@@ -389,33 +393,54 @@ TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
   if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }
 
-TEST(ReplaceFaults, AclIsRemovedOnlyWhereTheNewFileHasOne) {
-  // A file system that refuses to remove attributes (a read-only view of them) fails every
-  // removal with EACCES, even of one that is absent. Over an old file without an ACL, in a
-  // folder without a default ACL, the new file has none to remove and the run succeeds. In a
-  // folder with a default ACL the new file inherits one, which must go: the removal is made and
-  // its failure is the run's.
+TEST(ReplaceFaults, AclCallsThatFailOrRace) {
+  // Scenarios of the ACL calls. A file system that refuses to remove attributes (a read-only
+  // view of them) fails every removal with EACCES, even of one that is absent. Over an old file
+  // without an ACL, in a folder without a default ACL, the new file has none to remove and the
+  // run succeeds. In a folder with a default ACL the new file inherits one, which must go: the
+  // removal is made and its failure is the run's; one that is gone by then (ENODATA) is no
+  // failure. An old file's ACL that grows between the reading of its size and of itself
+  // (ERANGE) is read again and taken over whole. A file system without attributes at all
+  // (ENOTSUP on every read) gives old and new file no ACL, and the run succeeds.
   const std::string dflt = acl::aclblob({{acl::userobj, 7, acl::anyid},
                                          {acl::user, 7, child::nobody},
                                          {acl::groupobj, 5, acl::anyid},
                                          {acl::mask, 7, acl::anyid},
                                          {acl::other, 5, acl::anyid}});
+  const std::string access = acl::aclblob({{acl::userobj, 6, acl::anyid},
+                                           {acl::user, 4, child::nobody},
+                                           {acl::groupobj, 4, acl::anyid},
+                                           {acl::mask, 4, acl::anyid},
+                                           {acl::other, 0, acl::anyid}});
+  const struct {
+    const char* what;
+    bool inherited;   // the folder has a default ACL
+    bool oldacl;      // the old file has the access ACL
+    Fault fault;
+    int error;        // errno of the run, 0 for none
+    const char* acl;  // the new file's ACL: "" none, "old" the old file's; nullptr not looked at
+  } cases[] = {
+      {"removal refused, none inherited", false, false, {"fremovexattr", 1, EACCES, 0, 0}, 0, ""},
+      {"removal refused, one inherited", true, false, {"fremovexattr", 1, EACCES, 0, 0}, EACCES, nullptr},
+      {"inherited one gone before its removal", true, false, {"fremovexattr", 1, ENODATA}, 0, nullptr},
+      {"old file's ACL grows while read", false, true, {"fgetxattr", 2, ERANGE}, 0, "old"},
+      {"no attributes on the file system", false, false, {"fgetxattr", 1, ENOTSUP, 0, 0}, 0, ""},
+  };
   for (const bool unnamed : ways()) {
-    for (const bool inherited : {false, true}) {
-      const std::string what = std::string(wayname(unnamed)) + (inherited ? ", default ACL" : ", no default ACL");
-      const fs::path dir = scratch(std::string(wayname(unnamed)) + (inherited ? "_default" : "_none"));
+    for (const auto& c : cases) {
+      const std::string what = std::string(wayname(unnamed)) + ", " + c.what;
+      const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(&c - cases));
       const fs::path file = dir / "data.txt";
       put(file, old);
-      if (inherited && ::setxattr(dir.c_str(), "system.posix_acl_default", dflt.data(), dflt.size(), 0) != 0)
+      if (c.inherited && ::setxattr(dir.c_str(), "system.posix_acl_default", dflt.data(), dflt.size(), 0) != 0)
         GTEST_SKIP() << "the file system takes no default ACL: " << why(errno);
-      const std::string error = attempt(file, unnamed, {{"fremovexattr", 1, EACCES, 0, 0}});
-      if (inherited) {
-        EXPECT_EQ(error, why(EACCES)) << what;
-        EXPECT_TRUE(holds(file, old)) << what;
-      } else {
-        EXPECT_EQ(error, "") << what;
-        EXPECT_TRUE(holds(file, fresh)) << what;
-        EXPECT_EQ(acl::aclof(file), "") << what;
+      if (c.oldacl && ::setxattr(file.c_str(), "system.posix_acl_access", access.data(), access.size(), 0) != 0)
+        GTEST_SKIP() << "the file system takes no ACL: " << why(errno);
+      const std::string error = attempt(file, unnamed, {c.fault});
+      EXPECT_EQ(error, c.error == 0 ? "" : why(c.error)) << what;
+      EXPECT_TRUE(holds(file, c.error == 0 ? fresh : old)) << what;
+      if (c.acl != nullptr) {
+        EXPECT_EQ(acl::aclof(file), std::string(c.acl) == "old" ? access : "") << what;
       }
       EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
     }
@@ -456,7 +481,8 @@ TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
   // While the contents are written, the unnamed way leaves the folder as it was, and the named
   // way adds exactly one ".data.txt.XXXXXX" (six letters or digits). The name that the unnamed
   // file is linked in under has the same form. Either is created readable by its owner only,
-  // whatever the umask, until it has taken over the old file's owner and mode.
+  // whatever the umask, until it has taken over the old file's owner and mode. A second run in
+  // the same process takes another name (two alike by chance: one in 62^6).
   for (const bool unnamed : ways()) {
     const fs::path dir = scratch(wayname(unnamed));
     const fs::path file = dir / "data.txt";
@@ -482,6 +508,14 @@ TEST(ReplaceFaults, TemporaryFileHasNoNameOrADotNameWhileWritten) {
       }
     }
     EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << wayname(unnamed);
+    const auto renamed = [](const std::vector<Call>& calls) {
+      const std::size_t at = find(calls, [](const Call& c) { return c.fn == "renameat"; });
+      return at < calls.size() ? calls[at].path : std::string();
+    };
+    std::vector<Call> again;
+    ASSERT_EQ(attempt(file, unnamed, {}, &again), "") << wayname(unnamed);
+    EXPECT_TRUE(std::regex_match(renamed(again), dotname)) << wayname(unnamed) << ": " << renamed(again);
+    EXPECT_NE(renamed(again), renamed(log)) << wayname(unnamed) << ": the same name twice";
   }
   if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }

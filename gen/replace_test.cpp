@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -203,11 +204,16 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
   // 41 are too many (the kernel's own limit), and every link stays a link; so does a loop of
   // two, l1 leading back to l0. The limit is on the links of the whole way: a chain of folder
   // links d0 -> d1 -> ... -> "." before it (the data path d0/l0) counts with it, 20 and 20
-  // links are followed, 20 and 21 are too many. Links of 3,500 characters that wander into a
-  // folder and back make a joined path beyond PATH_MAX, which still works since each link is
-  // read where it lies. No descriptor stays open.
-  std::string wander;
-  for (int i = 0; i < 700; ++i) wander += "x/../";
+  // links are followed, 20 and 21 are too many. Links of the longest target the kernel takes
+  // (PATH_MAX - 1 characters) that wander into a folder and back make a joined path beyond
+  // PATH_MAX, which still works since each link is read where it lies. No descriptor stays open.
+  // A target of PATH_MAX - 1 characters that ends in next.
+  const auto wander = [](const std::string& next) {
+    std::string text;
+    while (text.size() + 5 + next.size() < PATH_MAX) text += "x/../";
+    text.resize(PATH_MAX - 1 - next.size(), '/');
+    return text + next;
+  };
   // The name of link i of a chain ('l' or 'd'), built by appending: g++ 12 at -O3 warns falsely
   // (-Wrestrict) on the inlined "l" + std::string&&.
   const auto link = [](char chain, int i) { return std::string(1, chain).append(std::to_string(i)); };
@@ -227,7 +233,7 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
     put(dir / "data.txt", "old\n");
     for (int i = 0; i < c.links; ++i) {
       const std::string next = i + 1 < c.links ? link('l', i + 1) : c.loop ? "l0" : "data.txt";
-      fs::create_symlink((c.longlinks ? wander : "") + next, dir / link('l', i));
+      fs::create_symlink(c.longlinks ? wander(next) : next, dir / link('l', i));
     }
     for (int i = 0; i < c.dirlinks; ++i) {
       fs::create_symlink(i + 1 < c.dirlinks ? link('d', i + 1) : ".", dir / link('d', i));
@@ -259,11 +265,11 @@ TEST(Replace, WalksThePathAsTheKernelDoes) {
   // a/b, l/../data.txt is a/data.txt), also within a link's own target; a link to "a/" or to
   // "a", a path ending in "/" or "..", name a folder, which is never written; a path or a link
   // ending in "/" names no file, and no missing one is created; a link through a file is no
-  // way. Where the links led is their last target with the names after it. Nothing is made
-  // beside the files.
+  // way. An absolute link starts again from "/". Where the links led is their last target with
+  // the names after it. Nothing is made beside the files.
   const struct {
     const char* what;
-    const char* link;   // the target of a link l in the folder, if any
+    const char* link;   // the target of a link l in the folder, if any; one from "/" within the folder
     const char* link2;  // the target of a link l2 in the folder, if any
     const char* path;   // in the folder
     int error;          // errno of the run, 0 for none
@@ -272,6 +278,8 @@ TEST(Replace, WalksThePathAsTheKernelDoes) {
   } cases[] = {
       {"dot_dot_after_a_link", "a/b", nullptr, "l/../data.txt", 0, "a/data.txt", "a/b/../data.txt"},
       {"dot_dot_in_a_link_after_a_link", "l2/..", "a/b", "l/data.txt", 0, "a/data.txt", "a/b/../data.txt"},
+      {"absolute_link_then_dot_dot", "/a/b", nullptr, "l/../data.txt", 0, "a/data.txt", "a/b/../data.txt"},
+      {"absolute_link_to_a_link", "/l2/..", "a/b", "l/data.txt", 0, "a/data.txt", "a/b/../data.txt"},
       {"link_to_a_folder_and_slash", "a/", nullptr, "l", EISDIR, nullptr, "a/"},
       {"link_to_a_folder", "a", nullptr, "l", EISDIR, nullptr, "a"},
       {"path_ending_in_a_slash", nullptr, nullptr, "a/", EISDIR, nullptr, nullptr},
@@ -287,7 +295,7 @@ TEST(Replace, WalksThePathAsTheKernelDoes) {
     fs::create_directories(dir / "a" / "b");
     put(dir / "data.txt", "old\n");
     put(dir / "a" / "data.txt", "old\n");
-    if (c.link != nullptr) fs::create_symlink(c.link, dir / "l");
+    if (c.link != nullptr) fs::create_symlink(c.link[0] == '/' ? dir.string() + c.link : c.link, dir / "l");
     if (c.link2 != nullptr) fs::create_symlink(c.link2, dir / "l2");
     const std::set<std::string> before = names(dir), inside = names(dir / "a");
     const Replaced replaced = replace((dir / c.path).string(), writes("new\n"));
@@ -367,24 +375,31 @@ TEST(Replace, LeavesAnotherUsersFileInASharedFolder) {
 TEST(Replace, WorksWithTheLowestDescriptorsClosed) {
   // Scenarios, each by both ways, in a child: descriptor 0, or 0 to 2, closed, so that the
   // directories and files that replace opens get them; the data path is a link into a folder.
-  // The file is replaced, and the lowest descriptor is free again afterwards.
+  // The file is replaced, and the lowest descriptor is free again afterwards. A first file is
+  // made by the path "link" from the folder as working directory: then the folder the file is
+  // made in is held as descriptor 0.
   for (const bool unnamed : {true, false}) {
     for (const int highest : {0, 2}) {
-      const std::string what = "0 to " + std::to_string(highest) + " closed, " + (unnamed ? "unnamed" : "dot-file");
-      const fs::path dir = scratch(std::to_string(highest) + (unnamed ? "_unnamed" : "_named"));
-      fs::create_directories(dir / "sub");
-      put(dir / "sub" / "data.txt", "old\n");
-      fs::create_symlink("sub/data.txt", dir / "link");
-      // Status 0: replaced; 1: an error; 2: a descriptor left open.
-      const int raw = forked([&] {
-        for (int fd = 0; fd <= highest; ++fd) ::close(fd);
-        if (!replace((dir / "link").string(), writes("new\n"), unnamed).error.empty()) return 1;
-        return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) == 0 ? 0 : 2;
-      });
-      EXPECT_EQ(raw, 0) << what;
-      EXPECT_EQ(slurp(dir / "sub" / "data.txt"), "new\n") << what;
-      EXPECT_TRUE(fs::is_symlink(dir / "link")) << what;
-      EXPECT_EQ(names(dir / "sub"), std::set<std::string>{"data.txt"}) << what;
+      for (const bool first : {false, true}) {
+        const std::string what = "0 to " + std::to_string(highest) + " closed, " + (unnamed ? "unnamed" : "dot-file") +
+                                 (first ? ", first file" : "");
+        const fs::path dir =
+            scratch(std::to_string(highest) + (unnamed ? "_unnamed" : "_named") + (first ? "_first" : ""));
+        fs::create_directories(dir / "sub");
+        if (!first) put(dir / "sub" / "data.txt", "old\n");
+        fs::create_symlink("sub/data.txt", dir / "link");
+        // Status 0: replaced; 1: an error; 2: a descriptor left open; 3: no working directory.
+        const int raw = forked([&] {
+          if (first && ::chdir(dir.c_str()) != 0) return 3;
+          for (int fd = 0; fd <= highest; ++fd) ::close(fd);
+          if (!replace(first ? "link" : (dir / "link").string(), writes("new\n"), unnamed).error.empty()) return 1;
+          return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) == 0 ? 0 : 2;
+        });
+        EXPECT_EQ(raw, 0) << what;
+        EXPECT_EQ(slurp(dir / "sub" / "data.txt"), "new\n") << what;
+        EXPECT_TRUE(fs::is_symlink(dir / "link")) << what;
+        EXPECT_EQ(names(dir / "sub"), std::set<std::string>{"data.txt"}) << what;
+      }
     }
   }
 }

@@ -331,8 +331,9 @@ TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
   // (the dot-file and the way that falls back to it), the handler running once replace has
   // returned, while on the unnamed file it is handled at once and the run finishes. Blocked by
   // the caller, and so pending before the run, it stops nothing. A signal whose default leaves
-  // the process running (SIGCHLD; SIGTSTP only caught or blocked, since at its default it stops
-  // the child) is not held and stops nothing, however it is taken.
+  // the process running (SIGCHLD, SIGURG, SIGWINCH, SIGCONT; SIGTSTP, SIGTTIN and SIGTTOU only
+  // caught or blocked, since at their default they stop the child) is not held and stops
+  // nothing, however it is taken.
   enum Way { unnamed, named, fallback };
   enum Kind { dflt, handled, blocked };
   static volatile sig_atomic_t caught = 0;
@@ -340,10 +341,12 @@ TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
   const char* const kindnames[] = {"at its default", "caught", "blocked before the run"};
   for (const Way way : {unnamed, named, fallback}) {
     if (way != named && !unnamedfiles()) continue;
-    for (const int sig : {SIGTERM, SIGUSR1, SIGRTMIN + 1, SIGCHLD, SIGTSTP}) {
-      const bool harmless = sig == SIGCHLD || sig == SIGTSTP;
+    for (const int sig :
+         {SIGTERM, SIGUSR1, SIGRTMIN + 1, SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU}) {
+      const bool stops = sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+      const bool harmless = stops || sig == SIGCHLD || sig == SIGURG || sig == SIGWINCH || sig == SIGCONT;
       for (const Kind kind : {dflt, handled, blocked}) {
-        if (sig == SIGTSTP && kind == dflt) continue;
+        if (stops && kind == dflt) continue;
         const std::string what = std::string(waynames[way]) + ", " + strsignal(sig) + " " + kindnames[kind];
         const fs::path dir = scratch(std::to_string(way) + "_" + std::to_string(sig) + "_" + std::to_string(kind));
         const fs::path file = dir / "data.txt";
@@ -446,6 +449,22 @@ TEST(ReplaceFaults, AclCallsThatFailOrRace) {
     }
   }
   if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, LinkTargetCutAtTheBufferIsNotFollowed) {
+  // A file system may hold a link target longer than the buffer it is read into, which readlink
+  // then cuts at the buffer's size: the part read is not followed (here it would end in slashes
+  // after the file, and name no file), and the run fails with "File name too long", the old file
+  // as it was.
+  const fs::path dir = scratch();
+  const fs::path file = dir / "data.txt";
+  put(file, old);
+  fs::create_symlink("data.txt", dir / "l");
+  for (const bool unnamed : ways()) {
+    EXPECT_EQ(attempt(dir / "l", unnamed, {{.fn = "readlinkat"}}), why(ENAMETOOLONG)) << wayname(unnamed);
+    EXPECT_TRUE(holds(file, old)) << wayname(unnamed);
+    EXPECT_EQ(names(dir), (std::set<std::string>{"data.txt", "l"})) << wayname(unnamed);
+  }
 }
 
 TEST(ReplaceFaults, NothingIsRemovedByTheTemporaryNameAfterTheRename) {

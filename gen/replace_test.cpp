@@ -311,6 +311,21 @@ TEST(Replace, WalksThePathAsTheKernelDoes) {
   }
 }
 
+TEST(Replace, EmptyPathNamesNoFile) {
+  // As for the kernel, an empty path names no file, not the working directory: the run fails
+  // with "No such file or directory" before any fill, and the working directory stays empty.
+  const fs::path dir = scratch();
+  // Status 0: refused as no file; 1: otherwise; 2: no working directory.
+  const int raw = forked([&] {
+    if (::chdir(dir.c_str()) != 0) return 2;
+    bool filled = false;
+    const Replaced replaced = replace("", [&](std::ostream&) { filled = true; });
+    return replaced.error == std::system_category().message(ENOENT) && !filled ? 0 : 1;
+  });
+  EXPECT_EQ(raw, 0);
+  EXPECT_EQ(names(dir), std::set<std::string>{});
+}
+
 TEST(Replace, FolderThatMayNotBeSearchedIsTheSystemsReason) {
   // Run as nobody: the file lies in a folder of root's that only root may enter, reached by the
   // path or by a link, which gives the reason the kernel's own lookup gives.
@@ -377,7 +392,7 @@ TEST(Replace, WorksWithTheLowestDescriptorsClosed) {
   // directories and files that replace opens get them; the data path is a link into a folder.
   // The file is replaced, and the lowest descriptor is free again afterwards. A first file is
   // made by the path "link" from the folder as working directory: then the folder the file is
-  // made in is held as descriptor 0.
+  // made in is held as descriptor 0, and where the link led is given from there, as relative.
   for (const bool unnamed : {true, false}) {
     for (const int highest : {0, 2}) {
       for (const bool first : {false, true}) {
@@ -388,11 +403,14 @@ TEST(Replace, WorksWithTheLowestDescriptorsClosed) {
         fs::create_directories(dir / "sub");
         if (!first) put(dir / "sub" / "data.txt", "old\n");
         fs::create_symlink("sub/data.txt", dir / "link");
-        // Status 0: replaced; 1: an error; 2: a descriptor left open; 3: no working directory.
+        // Status 0: replaced; 1: an error; 2: a descriptor left open; 3: no working directory;
+        // 4: where the link led is not its target after the way to it as written.
         const int raw = forked([&] {
           if (first && ::chdir(dir.c_str()) != 0) return 3;
           for (int fd = 0; fd <= highest; ++fd) ::close(fd);
-          if (!replace(first ? "link" : (dir / "link").string(), writes("new\n"), unnamed).error.empty()) return 1;
+          const Replaced replaced = replace(first ? "link" : (dir / "link").string(), writes("new\n"), unnamed);
+          if (!replaced.error.empty()) return 1;
+          if (replaced.target != (first ? "sub/data.txt" : (dir / "sub" / "data.txt").string())) return 4;
           return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) == 0 ? 0 : 2;
         });
         EXPECT_EQ(raw, 0) << what;

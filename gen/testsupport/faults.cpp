@@ -251,7 +251,17 @@ ssize_t __wrap_readlink(const char* path, char* buffer, size_t size) {
 
 ssize_t __wrap_readlinkat(int dir, const char* path, char* buffer, size_t size) {
   if (!on()) return __real_readlinkat(dir, path, buffer, size);
-  return pass(call("readlinkat", dir, path, 0, size), [&] { return __real_readlinkat(dir, path, buffer, size); });
+  const auto real = [&] { return __real_readlinkat(dir, path, buffer, size); };
+  return pass(call("readlinkat", dir, path, 0, size), real, [&](const gen::faults::Fault& f) -> ssize_t {
+    if (f.error != 0) {
+      errno = f.error;
+      return -1;
+    }
+    const ssize_t n = real();
+    if (n < 0) return n;
+    std::fill(buffer + n, buffer + size, '/');
+    return static_cast<ssize_t>(size);
+  });
 }
 
 }  // extern "C"

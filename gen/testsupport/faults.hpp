@@ -31,8 +31,10 @@ struct Call {
 // Makes calls of fn fail or, for write, come back short: the nth call of fn that when accepts
 // (all calls of fn when when is empty), counted from 1, and the times - 1 matching calls after
 // it (every one from the nth on when times is 0). A call hit with error 0 is a write cut to at
-// most bytes bytes (0: the write returns 0); otherwise it is not made and fails with error
-// (a close still releases its descriptor, as Linux's does whatever it reports).
+// most bytes bytes (0: the write returns 0), and a readlinkat that fills the whole buffer (the
+// real target, then slashes), as the start of a target longer than the buffer reads; otherwise
+// it is not made and fails with error (a close still releases its descriptor, as Linux's does
+// whatever it reports).
 struct Fault {
   std::string fn;
   int nth = 1;

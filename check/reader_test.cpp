@@ -104,14 +104,17 @@ TEST(Parseline, NamesWhatIsWrong) {
       {"0|1|2|3|+", "not a number: stoi"},
       {"0|1|2|3, ", "not a number: stoi"},
   };
-  // Each line from a heap block of exactly its size: a field that ends the line in a sign or
-  // white space must not be read past, which a string's terminator would hide from
-  // AddressSanitizer.
+  // A field that ends the line in a sign or white space must not be read past. Each line from
+  // a heap block of exactly its size, which a string's terminator would hide from
+  // AddressSanitizer; and each as the start of a longer text that goes on with a digit, which
+  // a read past would take for the field's value in any build.
   for (const auto& c : cases) {
     const std::unique_ptr<char[]> held(new char[c.line.size()]);
     std::memcpy(held.get(), c.line.data(), c.line.size());
     Config config;
     EXPECT_EQ(parseline(std::string_view(held.get(), c.line.size()), config), c.fault) << '"' << c.line << '"';
+    const std::string followed = c.line + "7";
+    EXPECT_EQ(parseline(std::string_view(followed).substr(0, c.line.size()), config), c.fault) << '"' << c.line << '"';
   }
 }
 

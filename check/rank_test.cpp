@@ -95,33 +95,34 @@ TEST(Rank, EntriesThatAreNotNormalisedGiveTheRanksOfTheirValues) {
 }
 
 TEST(Rank, ReducedFormDecidesWhetherARowRaisesTheRank) {
-  const Matrix m = {row(1, 1, 0, 0, 1), row(0, 1, 1, 0, 2)};
-  const Reduced reduced = reduce(m);
-  EXPECT_EQ(reduced.rank.augmented, 2);
-  const struct {
-    Row probe;
+  // Each matrix of rank 2 with probes that do and do not raise it. The second has no solution:
+  // its pivot in the right-hand side is one that a probe reduces by too.
+  struct Probe {
+    Row row;
     bool raises;
-  } cases[] = {{row(1, 2, 1, 0, 3), false}, {row(1, 2, 1, 0, 4), true}, {row(0, 0, 0, 1, 0), true},
-               {row(2, -1, -3, 0, -4), false}, {row(0, 0, 0, 0, 0), false}};
+  };
+  const struct {
+    Matrix m;
+    std::vector<Probe> probes;
+  } cases[] = {
+      {{row(1, 1, 0, 0, 1), row(0, 1, 1, 0, 2)},
+       {{row(1, 2, 1, 0, 3), false},
+        {row(1, 2, 1, 0, 4), true},
+        {row(0, 0, 0, 1, 0), true},
+        {row(2, -1, -3, 0, -4), false},
+        {row(0, 0, 0, 0, 0), false}}},
+      {{row(1, 1, 0, 0, 1), row(1, 1, 0, 0, 2)},
+       {{row(0, 0, 0, 0, 5), false}, {row(2, 2, 0, 0, 7), false}, {row(0, 1, 0, 0, 0), true}}},
+  };
   for (const auto& c : cases) {
-    Matrix extended = m;
-    extended.push(c.probe);
-    EXPECT_EQ(raises(reduced, c.probe), c.raises);
-    EXPECT_EQ(rankmat(extended) > reduced.rank.augmented, c.raises);
-  }
-  // A matrix without solution has a pivot in the right-hand side, which a probe reduces by too.
-  const Matrix none = {row(1, 1, 0, 0, 1), row(1, 1, 0, 0, 2)};
-  const Reduced contradiction = reduce(none);
-  EXPECT_EQ(contradiction.rank.augmented, 2);
-  const struct {
-    Row probe;
-    bool raises;
-  } against[] = {{row(0, 0, 0, 0, 5), false}, {row(2, 2, 0, 0, 7), false}, {row(0, 1, 0, 0, 0), true}};
-  for (const auto& c : against) {
-    Matrix extended = none;
-    extended.push(c.probe);
-    EXPECT_EQ(raises(contradiction, c.probe), c.raises);
-    EXPECT_EQ(rankmat(extended) > contradiction.rank.augmented, c.raises);
+    const Reduced reduced = reduce(c.m);
+    EXPECT_EQ(reduced.rank.augmented, 2);
+    for (const auto& p : c.probes) {
+      Matrix extended = c.m;
+      extended.push(p.row);
+      EXPECT_EQ(raises(reduced, p.row), p.raises);
+      EXPECT_EQ(rankmat(extended) > reduced.rank.augmented, p.raises);
+    }
   }
 }
 

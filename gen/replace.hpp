@@ -25,8 +25,8 @@ struct Replaced {
 // (O_TMPFILE), and is linked in under a dot-name beside path just before the rename, through its
 // descriptor or else through /proc; elsewhere, or where neither link works (fill is then called
 // a second time), it is a dot-file created exclusively. A process killed by SIGKILL part way
-// therefore leaves at most one file named ".<name>.XXXXXX" beside the file it replaces: beside
-// path, or beside the file the links at path name, and named after that.
+// therefore leaves at most one file named ".<name>.XXXXXX" beside the file it replaces, in the
+// directory where the walk of path and its links ends, named after that file.
 //
 // Every signal whose default ends the process is held back in the calling thread (see Held:
 // all but SIGKILL, SIGSTOP and those only a fault of the process raises; the real-time ones

@@ -98,6 +98,15 @@ std::size_t find(const std::vector<Call>& log, const std::function<bool(const Ca
   return from;
 }
 
+// The access ACL that the old file carries in the scenarios that give it one: read for nobody.
+std::string oldacl() {
+  return acl::aclblob({{acl::userobj, 6, acl::anyid},
+                       {acl::user, 4, child::nobody},
+                       {acl::groupobj, 4, acl::anyid},
+                       {acl::mask, 4, acl::anyid},
+                       {acl::other, 0, acl::anyid}});
+}
+
 // ".data.txt." and six letters or digits.
 const std::regex dotname(R"(\.data\.txt\.[A-Za-z0-9]{6})");
 
@@ -112,11 +121,7 @@ TEST(ReplaceFaults, EveryCallFailingInTurnLeavesTheOldFile) {
   // is another user's and has an access ACL, so that the new file is given its owner and an ACL
   // too; in another the old file is reached through a link to its folder, so that following
   // the link fails in turn as well.
-  const std::string access = acl::aclblob({{acl::userobj, 6, acl::anyid},
-                                           {acl::user, 4, child::nobody},
-                                           {acl::groupobj, 4, acl::anyid},
-                                           {acl::mask, 4, acl::anyid},
-                                           {acl::other, 0, acl::anyid}});
+  const std::string access = oldacl();
   // The old file's owner in that scenario: nobody, or where the runner is nobody another user.
   const uid_t other = ::geteuid() == child::nobody ? child::nobody - 1 : child::nobody;
   enum Old { none, plain, foreign, linked };
@@ -410,11 +415,7 @@ TEST(ReplaceFaults, AclCallsThatFailOrRace) {
                                          {acl::groupobj, 5, acl::anyid},
                                          {acl::mask, 7, acl::anyid},
                                          {acl::other, 5, acl::anyid}});
-  const std::string access = acl::aclblob({{acl::userobj, 6, acl::anyid},
-                                           {acl::user, 4, child::nobody},
-                                           {acl::groupobj, 4, acl::anyid},
-                                           {acl::mask, 4, acl::anyid},
-                                           {acl::other, 0, acl::anyid}});
+  const std::string access = oldacl();
   const struct {
     const char* what;
     bool inherited;   // the folder has a default ACL

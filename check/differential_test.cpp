@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "analysis.hpp"
@@ -117,7 +119,13 @@ std::string spelled(const Config& c, int odd) {
 
 TEST(Differential, ClassifyAgreesWithExactRationals) {
   const char* widen = std::getenv("REGEN_DIFFERENTIAL_CONFIGS");
-  const long configs = widen ? std::atol(widen) : 20000;
+  long configs = 20000;
+  if (widen) {
+    const std::string given = widen;
+    const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), configs);
+    ASSERT_TRUE(error == std::errc() && end == given.data() + given.size() && configs > 0)
+        << "REGEN_DIFFERENTIAL_CONFIGS=" << given << ": give a whole number of configurations, at least 1";
+  }
   std::mt19937_64 random(20261222);
   long counts[4] = {}, fallback = 0, rowfallback = 0, bothfinish = 0;
   // The lines of the configurations, read by the run in the plain form or, for one in seven,

@@ -1,6 +1,6 @@
 # Checks run.cmake in the folder DIR: a directory for the data file that cannot be made stops
 # the run with the system's reason before any program runs; a missing one is made, and then
-# the two programs run in turn.
+# the two programs run in turn; a program refused for want of permission is followed by advice.
 #
 # cmake -DRUN=<run.cmake> -DDIR=<folder> -P run_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -30,4 +30,18 @@ string(REGEX REPLACE "[ \n]+" " " err "${err}")
 if(NOT IS_DIRECTORY "${DIR}/made/deeper" OR status EQUAL 0 OR NOT err MATCHES "false failed with status 1"
    OR err MATCHES "true failed")
   message(FATAL_ERROR "missing directory: status ${status}, ${err}")
+endif()
+
+# A program refused for want of permission (here a script that says so, as regen_enum would as
+# another user than root): its line, then the advice.
+set(refused "${DIR}/refused.sh")
+file(WRITE "${refused}" "#!/bin/sh\necho 'regen_enum: cannot write ${DIR}/made/acyclic_regen.txt: Permission denied' >&2\nexit 1\n")
+file(CHMOD "${refused}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" "-DDATA_FILE=${DIR}/made/acyclic_regen.txt" "-DREGEN_ENUM=${refused}" -DREGEN_CHECK=false
+          -P "${RUN}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX REPLACE "[ \n]+" " " err "${err}")
+if(status EQUAL 0 OR NOT err MATCHES "^regen_enum: cannot write .*: Permission denied .*refused.sh failed with status 1 Run as root, get write access to ${DIR}/made, or build with -DREGEN_DATA_FILE=")
+  message(FATAL_ERROR "permission denied: status ${status}, ${err}")
 endif()

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "catalogue.hpp"
+#include "child.hpp"
 #include "enc.hpp"
 #include "files.hpp"
 #include "valid.hpp"
@@ -60,14 +61,20 @@ TEST(Run, DeviceOrPipeAtThePathIsRefused) {
   const fs::path dir = scratch();
   const fs::path pipe = dir / "pipe", socket = dir / "socket", device = dir / "full";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  sockaddr_un address = {};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socket.string().size(), sizeof address.sun_path);
-  socket.string().copy(address.sun_path, sizeof address.sun_path - 1);
-  const int bound = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(bound, 0);
-  ASSERT_EQ(::bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(bound);
+  // A socket's whole path must fit in sun_path (108 bytes), which a deep build folder outgrows:
+  // a child binds it by its bare name from inside the folder, and the socket stays there.
+  const int bound = child::forked([&] {
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const std::string name = socket.filename().string();
+    name.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return ::chdir(dir.c_str()) == 0 && fd >= 0 &&
+                   ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+               ? 0
+               : 1;
+  });
+  ASSERT_EQ(bound, 0) << "cannot bind a socket in " << dir;
   const bool made = ::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) == 0;
   const int refused = errno;
   for (const fs::path& path : {pipe, socket, device}) {

@@ -119,12 +119,14 @@ std::string spelled(const Config& c, int odd) {
 
 TEST(Differential, ClassifyAgreesWithExactRationals) {
   const char* widen = std::getenv("REGEN_DIFFERENTIAL_CONFIGS");
-  long configs = 20000;
-  if (widen) {
+  // Fewer than the default would not reach every verdict and fallback that the end checks ask for.
+  constexpr long least = 20000;
+  long configs = least;
+  if (widen && *widen) {
     const std::string given = widen;
     const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), configs);
-    ASSERT_TRUE(error == std::errc() && end == given.data() + given.size() && configs > 0)
-        << "REGEN_DIFFERENTIAL_CONFIGS=" << given << ": give a whole number of configurations, at least 1";
+    ASSERT_TRUE(error == std::errc() && end == given.data() + given.size() && configs >= least)
+        << "REGEN_DIFFERENTIAL_CONFIGS=" << given << ": give a whole number of configurations, at least " << least;
   }
   std::mt19937_64 random(20261222);
   long counts[4] = {}, fallback = 0, rowfallback = 0, bothfinish = 0;

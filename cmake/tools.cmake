@@ -5,7 +5,10 @@
 # project() leaves nothing of the kind: the next run, with the tool there, detects it afresh.
 
 function(regen_missing what packages)
-  message(FATAL_ERROR "regen: ${what} not found; install the Debian packages ${packages}, then run the same command again")
+  if(packages MATCHES " ")
+    message(FATAL_ERROR "regen: ${what} not found (Debian packages ${packages}); install them, then run the same command again")
+  endif()
+  message(FATAL_ERROR "regen: ${what} not found (Debian package ${packages}); install it, then run the same command again")
 endfunction()
 
 # The generator's build tool.

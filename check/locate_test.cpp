@@ -135,10 +135,9 @@ TEST(Locate, FollowsOnlyTheRunnersAndRootsLinks) {
       EXPECT_EQ(ran.text, "total 1 feasible 1 dangerous 1\nfirst 1,2,1,2|3|2|0\n") << c.what;
     } else {
       const std::string reached = c.where == given ? at + "entry/../shared/" + shownname : at + "shared/" + shownname;
-      EXPECT_EQ(ran.text, "regen_check: cannot read " + shownpath +
-                              (c.where == given ? " (link to " + at + "entry/../shared/" + shownname + "/secret)" : "") +
-                              ": link not trusted: " + reached + " belongs to uid " + std::to_string(c.linkowner) +
-                              ", neither the runner nor root\n")
+      const std::string led = c.where == given ? " (link to " + reached + "/secret)" : "";
+      EXPECT_EQ(ran.text, "regen_check: cannot read " + shownpath + led + ": link not trusted: " + reached +
+                              " belongs to uid " + std::to_string(c.linkowner) + ", neither the runner nor root\n")
           << c.what;
     }
   }
@@ -187,7 +186,9 @@ TEST(Locate, WalksThePathAsTheKernelDoes) {
     if (c.link != nullptr) fs::create_symlink(c.link[0] == '/' ? dir.string() + c.link : c.link, dir / "l");
     if (c.link2 != nullptr) fs::create_symlink(c.link2, dir / "l2");
     std::string path = c.path;
-    if (const std::size_t sign = path.find('@'); sign != std::string::npos) path.replace(sign, 1, dir.string().substr(1));
+    if (const std::size_t sign = path.find('@'); sign != std::string::npos) {
+      path.replace(sign, 1, dir.string().substr(1));
+    }
     if (!c.relative && !path.empty()) path = at + path;
 
     const Ran ran = forked([&](std::string& text) {
@@ -202,7 +203,9 @@ TEST(Locate, WalksThePathAsTheKernelDoes) {
           << c.what;
     } else {
       std::string led;
-      if (c.target != nullptr) led = " (link to " + (c.target[0] == '/' ? dir.string() : c.relative ? "" : at) + c.target + ")";
+      if (c.target != nullptr) {
+        led = " (link to " + (c.target[0] == '/' ? dir.string() : c.relative ? "" : at) + c.target + ")";
+      }
       EXPECT_EQ(ran.text, "regen_check: cannot read " + path + led + ": " + reason(c.error) + "\n") << c.what;
     }
   }
@@ -228,7 +231,9 @@ TEST(Locate, FollowsChainsOfUpTo40Links) {
     for (int i = 0; i < c.links; ++i) {
       fs::create_symlink(i + 1 < c.links ? link('l', i + 1) : c.loop ? "l0" : "data.txt", dir / link('l', i));
     }
-    for (int i = 0; i < c.dirlinks; ++i) fs::create_symlink(i + 1 < c.dirlinks ? link('d', i + 1) : ".", dir / link('d', i));
+    for (int i = 0; i < c.dirlinks; ++i) {
+      fs::create_symlink(i + 1 < c.dirlinks ? link('d', i + 1) : ".", dir / link('d', i));
+    }
     const int lowest = ::dup(2);  // the lowest free descriptor, which the run must leave free
     ::close(lowest);
     const std::string path = (c.dirlinks > 0 ? dir / "d0" / "l0" : dir / "l0").string();
@@ -239,7 +244,8 @@ TEST(Locate, FollowsChainsOfUpTo40Links) {
     if (c.dirlinks + c.links <= 40 && !c.loop) {
       EXPECT_EQ(text, "total 1 feasible 1 dangerous 0\n") << what;
     } else {
-      EXPECT_EQ(text, "regen_check: cannot read " + path + " (link to " + (dir / link('l', (40 - c.dirlinks) % c.links)).string() +
+      const fs::path fortieth = dir / link('l', (40 - c.dirlinks) % c.links);  // where the 40th link led
+      EXPECT_EQ(text, "regen_check: cannot read " + path + " (link to " + fortieth.string() +
                           "): Too many levels of symbolic links\n")
           << what;
     }

@@ -1,12 +1,12 @@
 #include "analysis.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
-#include <memory>
-#include <system_error>
 #include <vector>
 
 #include "classify.hpp"
+#include "locate.hpp"
 #include "plain.hpp"
 #include "reader.hpp"
 #include "shown.hpp"
@@ -86,21 +86,24 @@ namespace {
 
 // The run without the final check of its output: the status of the analysis itself.
 int analyse(const std::string& path, std::ostream& out) {
-  const auto cannotread = [&](int error) {
-    out << "regen_check: cannot read " << path << ": "
-        << (error != 0 ? std::system_category().message(error) : std::string("read failed")) << '\n';
+  const Way way = locate(path);
+  const auto cannotread = [&](const std::string& why) {
+    out << "regen_check: cannot read " << shown(path);
+    if (!way.target.empty()) out << " (link to " << shown(way.target) << ")";
+    out << ": " << why << '\n';
     return 1;
   };
-  errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return cannotread(errno);
+  if (!way.error.empty()) return cannotread(way.error);
+  const Fd file = openfile(way);
+  if (file.get() < 0) return cannotread(reason(errno));
 
   Analysis analysis;
   std::vector<char> chunk(std::size_t{1} << 16);
   for (;;) {
-    errno = 0;
-    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
-    if (std::ferror(file.get())) return cannotread(errno);
+    // One read at a time: a terminal's end-of-file character ends the input at once.
+    const ssize_t n = ::read(file.get(), chunk.data(), chunk.size());
+    if (n < 0) return cannotread(reason(errno));
+    const auto got = static_cast<std::size_t>(n);
     if (!analysis.feed({chunk.data(), got}) || (got == 0 && !analysis.finish())) {
       out << "regen_check: " << analysis.error() << '\n';
       return 1;

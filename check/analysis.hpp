@@ -50,10 +50,12 @@ class Analysis {
   std::string error_;
 };
 
-// The whole analyser run over the data file at path. On success writes the report to out and
-// returns 0. If the file cannot be opened or read, writes "regen_check: cannot read <path>:
-// <reason>"; if a line is rejected, "regen_check: line N: ..."; in both cases no report, and
-// returns 1. Also returns 1 when what it wrote did not reach out.
+// The whole analyser run over the data file at path, reached as locate walks it. On success
+// writes the report to out and returns 0. If the file cannot be reached, opened or read, writes
+// "regen_check: cannot read <path>: <reason>", or "regen_check: cannot read <path> (link to
+// <target>): <reason>" where a link was followed, <target> where the links led, path and target
+// shown as shown() gives them; if a line is rejected, "regen_check: line N: ..."; in both cases
+// no report, and returns 1. Also returns 1 when what it wrote did not reach out.
 int run(const std::string& path, std::ostream& out);
 
 }  // namespace check

@@ -191,6 +191,30 @@ TEST(Run, DirectoryAtThePathIsAnError) {
   EXPECT_EQ(out.str(), "regen_check: cannot read " + dir.string() + ": Is a directory\n");
 }
 
+TEST(Run, PathsAndLinkTargetsAreShownEscaped) {
+  // Scenarios: a missing file in a folder whose name holds an escape sequence, a line feed and a
+  // backslash; the runner's link whose target holds a terminal's title sequence and a line that
+  // would pass for the generator's report. Every such byte reaches the message as \xHH.
+  const fs::path dir = scratch();
+  const fs::path folder = dir / "x\x1b[31m\n\\";
+  fs::create_directories(folder);
+  fs::create_symlink("missing\x1b]0;t\x07\ncount=216360", dir / "l");
+  const struct {
+    fs::path path;
+    std::string message;
+  } cases[] = {
+      {folder / "data",
+       "regen_check: cannot read " + dir.string() + "/x\\x1b[31m\\x0a\\x5c/data: No such file or directory\n"},
+      {dir / "l", "regen_check: cannot read " + dir.string() + "/l (link to " + dir.string() +
+                      "/missing\\x1b]0;t\\x07\\x0acount=216360): No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    EXPECT_EQ(run(c.path.string(), out), 1) << c.message;
+    EXPECT_EQ(out.str(), c.message);
+  }
+}
+
 TEST(Analysis, ChunkBoundariesDoNotMatter) {
   const std::string bytes = untested + dangerous + "\r\n" + infeasible + safe + "0,1,0|1|2|3";
   Analysis whole;

@@ -50,7 +50,7 @@ BENCHMARK(BM_enumerate)->Unit(benchmark::kMillisecond);
 void BM_run(benchmark::State& state) {
   for (auto _ : state) {
     std::ostringstream report;
-    if (gen::run(REGEN_BENCH_FILE, report) != 0) state.SkipWithError(report.str().c_str());
+    if (gen::run(REGEN_BENCH_DIR "/bench_regen.txt", report) != 0) state.SkipWithError(report.str().c_str());
   }
 }
 BENCHMARK(BM_run)->Unit(benchmark::kMillisecond);

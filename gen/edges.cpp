@@ -26,7 +26,9 @@ Fates::Fates() : table_(std::size_t{1} << 16, Fate::broken) {
       edges += b >= 0;
       selfloop = selfloop || a == b;
     }
-    table_[set.bits_] = edges >= 2 ? (valid(config) ? Fate::kept : Fate::broken) : selfloop ? Fate::broken : Fate::sparse;
+    const Fate fate = edges >= 2 ? (valid(config) ? Fate::kept : Fate::broken) : selfloop ? Fate::broken : Fate::sparse;
+    table_[set.bits_] = fate;
+    if (fate != Fate::broken) forests_.push_back(set);
   }
 }
 

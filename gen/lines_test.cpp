@@ -31,10 +31,14 @@ class Limited : public std::streambuf {
   std::string taken_;
 };
 
+// The list of slot 3's paths that holds index alone.
+std::vector<std::uint32_t> one(std::size_t index) { return {static_cast<std::uint32_t>(index)}; }
+
 TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
   // Paths of every length from none to nine nodes, so that texts end anywhere within their
   // words and some are longer than one word; enough lines for several blocks.
   const std::vector<Path> paths = {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {1, 2, 3, 4, 5}, {9, 8, 7, 6, 5, 4, 3, 2, 1}};
+  const std::vector<std::uint32_t> all = {0, 1, 2, 3, 4, 5, 6};
   std::ostringstream out;
   Lines lines(paths, out);
   std::string expected;
@@ -43,9 +47,8 @@ TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
     for (std::size_t i0 = 0; i0 < paths.size(); ++i0)
       for (std::size_t i1 = 0; i1 < paths.size(); ++i1) {
         const std::size_t i2 = (i0 + i1 + static_cast<std::size_t>(round)) % paths.size();
-        lines.start({i0, i1, i2});
+        ASSERT_TRUE(lines.put({i0, i1, i2}, all));
         for (std::size_t i3 = 0; i3 < paths.size(); ++i3) {
-          ASSERT_TRUE(lines.put(i3));
           expected += enc({paths[i0], paths[i1], paths[i2], paths[i3]}) + '\n';
           ++written;
         }
@@ -83,14 +86,12 @@ TEST(Lines, FillEachBlockToItsEdgeWhateverTheWidestText) {
         const std::size_t size = left <= 8 ? left : std::min<std::size_t>(8, left - 4);
         left -= size;
         const auto slot = [&](std::size_t s) { return s < size - 4 ? std::size_t{1} : std::size_t{0}; };
-        lines.start({slot(0), slot(1), slot(2)});
-        ASSERT_TRUE(lines.put(slot(3)));
+        ASSERT_TRUE(lines.put({slot(0), slot(1), slot(2)}, one(slot(3))));
         expected += enc({paths[slot(0)], paths[slot(1)], paths[slot(2)], paths[slot(3)]}) + '\n';
       }
       ASSERT_EQ(expected.size(), filler);
-      lines.start({widest, widest, widest});
       while (lines.count() == 0) {
-        ASSERT_TRUE(lines.put(widest));
+        ASSERT_TRUE(lines.put({widest, widest, widest}, one(widest)));
         expected += wide;
         ++written;
       }
@@ -111,8 +112,7 @@ TEST(Lines, WriteLinesLongerThanABlock) {
   Lines lines(paths, out);
   std::string expected;
   for (const std::array<std::size_t, 4>& slots : {std::array<std::size_t, 4>{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0}, {0, 1, 1, 1}}) {
-    lines.start({slots[0], slots[1], slots[2]});
-    ASSERT_TRUE(lines.put(slots[3]));
+    ASSERT_TRUE(lines.put({slots[0], slots[1], slots[2]}, one(slots[3])));
     expected += enc({paths[slots[0]], paths[slots[1]], paths[slots[2]], paths[slots[3]]}) + '\n';
   }
   ASSERT_GT(expected.size(), std::size_t{2} << 16);
@@ -128,9 +128,8 @@ TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
   Limited limited(100'000);
   std::ostream out(&limited);
   Lines lines(paths, out);
-  lines.start({0, 0, 0});
   std::uint64_t put = 0;
-  while (put < 100'000 && lines.put(1)) ++put;
+  while (put < 100'000 && lines.put({0, 0, 0}, one(1))) ++put;
   EXPECT_LT(put, 100'000u);
   EXPECT_FALSE(lines.hand());
   EXPECT_FALSE(out);
@@ -142,7 +141,7 @@ TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
     for (std::uint64_t i = 0; i < count; ++i) whole += line;
     return whole;
   }());
-  EXPECT_FALSE(lines.put(1));
+  EXPECT_FALSE(lines.put({0, 0, 0}, one(1)));
   EXPECT_EQ(lines.count(), count);
 
   // A stream that failed before any line: handing it nothing fails too.

@@ -3,7 +3,7 @@
 // write of them all to a new file beside the path, fsync, close, rename over the path, fsync of
 // the folder. No catalogue, no enumeration, no standard library streams.
 //
-// floor <path>: prints nothing on success; on failure "floor: <call> failed" and status 1.
+// gen_floor <path>: prints nothing on success; on failure "floor: <what failed>" and status 1.
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>

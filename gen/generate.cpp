@@ -44,17 +44,18 @@ std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out) {
 
 int run(const std::string& path, std::ostream& report) {
   const std::vector<Path> paths = catalogue();
-  report << "paths=" << paths.size() << '\n';
+  // Each report line goes to its stream in one piece: one write where the stream is unbuffered.
+  report << "paths=" + std::to_string(paths.size()) + "\n";
 
   std::uint64_t count = 0;
   const Replaced replaced = replace(path, [&](std::ostream& out) { count = enumerate(paths, out); });
   if (!replaced.error.empty()) {
-    report << "regen_enum: cannot write " << path;
-    if (!replaced.target.empty()) report << " (link to " << replaced.target << ")";
-    report << ": " << replaced.error << '\n';
+    std::string line = "regen_enum: cannot write " + path;
+    if (!replaced.target.empty()) line += " (link to " + replaced.target + ")";
+    report << line + ": " + replaced.error + "\n";
     return finish(report, 1);
   }
-  report << "count=" << count << '\n';
+  report << "count=" + std::to_string(count) + "\n";
   return finish(report, 0);
 }
 

@@ -31,13 +31,13 @@ Lines::Lines(const std::vector<Path>& catalogue, std::ostream& out) : out_(out) 
   words_ = widest < wordsize;
   if (words_) {
     for (const Text& text : texts_) {
-      Word word{};
-      std::copy_n(rendered_.begin() + static_cast<std::ptrdiff_t>(text.at), text.size, word.bar.begin());
-      word.feed = word.bar;
-      word.bar[text.size] = '|';
-      word.feed[text.size] = '\n';
-      word.size = text.size + 1;
-      wordof_.push_back(word);
+      std::array<char, wordsize> word{};
+      std::copy_n(rendered_.begin() + static_cast<std::ptrdiff_t>(text.at), text.size, word.begin());
+      word[text.size] = '|';
+      bars_.push_back(word);
+      word[text.size] = '\n';
+      feeds_.push_back(word);
+      sizes_.push_back(static_cast<std::uint8_t>(text.size + 1));
     }
     longest_ = wordline;
   } else {
@@ -51,17 +51,15 @@ Lines::Lines(const std::vector<Path>& catalogue, std::ostream& out) : out_(out) 
 
 bool Lines::putwords(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts) {
   // Held in locals, where the stores into the block cannot change them.
-  const Word& word0 = wordof_[first[0]];
-  const Word& word1 = wordof_[first[1]];
-  const Word& word2 = wordof_[first[2]];
   std::uint64_t bar0, bar1, bar2;
-  std::memcpy(&bar0, word0.bar.data(), wordsize);
-  std::memcpy(&bar1, word1.bar.data(), wordsize);
-  std::memcpy(&bar2, word2.bar.data(), wordsize);
-  const std::size_t at1 = word0.size;
-  const std::size_t at2 = at1 + word1.size;
-  const std::size_t at3 = at2 + word2.size;
-  const Word* const words = wordof_.data();
+  std::memcpy(&bar0, bars_[first[0]].data(), wordsize);
+  std::memcpy(&bar1, bars_[first[1]].data(), wordsize);
+  std::memcpy(&bar2, bars_[first[2]].data(), wordsize);
+  const std::size_t at1 = sizes_[first[0]];
+  const std::size_t at2 = at1 + sizes_[first[1]];
+  const std::size_t at3 = at2 + sizes_[first[2]];
+  const std::array<char, wordsize>* const feeds = feeds_.data();
+  const std::uint8_t* const sizes = sizes_.data();
   char* const block = block_.data();
   char* const end = block + block_.size();
   char* to = block + used_;
@@ -77,12 +75,12 @@ bool Lines::putwords(const std::array<std::size_t, 3>& first, std::span<const st
     const std::size_t stop = std::min(lasts.size(), done + fit);
     pending_ += stop - done;
     for (; done < stop; ++done) {
-      const Word& last = words[lasts[done]];
+      const std::uint32_t last = lasts[done];
       std::memcpy(to, &bar0, wordsize);
       std::memcpy(to + at1, &bar1, wordsize);
       std::memcpy(to + at2, &bar2, wordsize);
-      std::memcpy(to + at3, last.feed.data(), wordsize);
-      to += at3 + last.size;
+      std::memcpy(to + at3, feeds[last].data(), wordsize);
+      to += at3 + sizes[last];
     }
   }
   used_ = static_cast<std::size_t>(to - block);

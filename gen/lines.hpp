@@ -50,14 +50,6 @@ class Lines {
     std::size_t size;  // its length, without padding
   };
 
-  // A text of at most seven bytes with the bar after it, and with the line feed after it, each
-  // padded with zeros to a word.
-  struct Word {
-    std::array<char, wordsize> bar;
-    std::array<char, wordsize> feed;
-    std::size_t size;  // of the text with its bar or line feed
-  };
-
   bool putwords(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts);
   bool puttexts(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts);
 
@@ -70,8 +62,13 @@ class Lines {
   }
 
   std::ostream& out_;
-  bool words_ = false;         // every text fits a Word, and lines are made of words_
-  std::vector<Word> wordof_;   // the paths' words in catalogue order, if words_
+  // Whether every text fits in seven bytes; if so, the paths' texts in catalogue order, with
+  // the bar after each and with the line feed, padded with zeros to a word, and their sizes
+  // with the bar or the line feed.
+  bool words_ = false;
+  std::vector<std::array<char, wordsize>> bars_;
+  std::vector<std::array<char, wordsize>> feeds_;
+  std::vector<std::uint8_t> sizes_;
   std::vector<char> rendered_;  // the texts of the paths in catalogue order, each padded with zeros to whole words
   std::vector<Text> texts_;
   std::vector<char> head_;  // the text of slots 0 to 2 with their bars, padded to whole words

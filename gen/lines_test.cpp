@@ -35,28 +35,37 @@ class Limited : public std::streambuf {
 std::vector<std::uint32_t> one(std::size_t index) { return {static_cast<std::uint32_t>(index)}; }
 
 TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
-  // Paths of every length from none to nine nodes, so that texts end anywhere within their
-  // words and some are longer than one word; enough lines for several blocks.
-  const std::vector<Path> paths = {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {1, 2, 3, 4, 5}, {9, 8, 7, 6, 5, 4, 3, 2, 1}};
-  const std::vector<std::uint32_t> all = {0, 1, 2, 3, 4, 5, 6};
-  std::ostringstream out;
-  Lines lines(paths, out);
-  std::string expected;
-  std::uint64_t written = 0;
-  for (int round = 0; round < 40; ++round)
-    for (std::size_t i0 = 0; i0 < paths.size(); ++i0)
-      for (std::size_t i1 = 0; i1 < paths.size(); ++i1) {
-        const std::size_t i2 = (i0 + i1 + static_cast<std::size_t>(round)) % paths.size();
-        ASSERT_TRUE(lines.put({i0, i1, i2}, all));
-        for (std::size_t i3 = 0; i3 < paths.size(); ++i3) {
-          expected += enc({paths[i0], paths[i1], paths[i2], paths[i3]}) + '\n';
-          ++written;
+  // Catalogues of paths of every length up to four nodes, whose texts all fit in a word with
+  // their separator, and up to nine, some longer than a word; texts end anywhere within their
+  // words. Slot 3 takes lists of every length up to the whole catalogue, in changing orders,
+  // with repeats. Enough lines for many blocks.
+  const std::vector<Path> catalogues[] = {
+      {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {9, 8}, {1, 2, 3}},
+      {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {1, 2, 3, 4, 5}, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
+  };
+  for (const std::vector<Path>& paths : catalogues) {
+    std::ostringstream out;
+    Lines lines(paths, out);
+    std::string expected;
+    std::uint64_t written = 0;
+    for (std::size_t round = 0; round < 100; ++round)
+      for (std::size_t i0 = 0; i0 < paths.size(); ++i0)
+        for (std::size_t i1 = 0; i1 < paths.size(); ++i1) {
+          const std::size_t i2 = (i0 + i1 + round) % paths.size();
+          std::vector<std::uint32_t> lasts;
+          for (std::size_t k = 0; k < (i0 + round) % (paths.size() + 2); ++k)
+            lasts.push_back(static_cast<std::uint32_t>((k * (i1 + 1) + round) % paths.size()));
+          ASSERT_TRUE(lines.put({i0, i1, i2}, lasts));
+          for (const std::uint32_t i3 : lasts) {
+            expected += enc({paths[i0], paths[i1], paths[i2], paths[i3]}) + '\n';
+            ++written;
+          }
         }
-      }
-  ASSERT_GT(expected.size(), std::size_t{4} << 16);
-  EXPECT_TRUE(lines.hand());
-  EXPECT_EQ(lines.count(), written);
-  EXPECT_TRUE(out.str() == expected) << "the lines differ";
+    ASSERT_GT(expected.size(), std::size_t{4} << 16);
+    EXPECT_TRUE(lines.hand());
+    EXPECT_EQ(lines.count(), written);
+    EXPECT_TRUE(out.str() == expected) << "the lines of the catalogue of " << paths.size() << " paths differ";
+  }
 }
 
 TEST(Lines, FillEachBlockToItsEdgeWhateverTheWidestText) {

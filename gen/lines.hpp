@@ -16,9 +16,9 @@ namespace gen {
 // handed to a stream a block at a time. The text of each catalogue path is rendered once, as
 // enc renders it. Where every path's text fits in seven bytes, as the 64 paths of four nodes'
 // do, a line is four stores of eight bytes, one for each slot: the path's text with the bar or
-// the line feed after it, padded with zeros that the next store covers. Otherwise the text of
-// the first three slots is put together once for all the lines that share them, and a line is
-// two copies in whole words.
+// the line feed after it, padded with zeros that the next store, or the next line, overwrites.
+// Otherwise the text of the first three slots is put together once for each call of put, for
+// all its lines, and a line is two copies in whole words.
 class Lines {
  public:
   // Renders the paths of catalogue (nodes in 0..9) for lines that go to out, which must outlive

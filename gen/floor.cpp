@@ -3,7 +3,7 @@
 // write of them all to a new file beside the path, fsync, close, rename over the path, fsync of
 // the folder. No catalogue, no enumeration, no standard library streams.
 //
-// gen_floor <path>: prints nothing on success; on failure "floor: <what failed>" and status 1.
+// gen_floor <path>: prints nothing on success; on failure "gen_floor: <what failed>" and status 1.
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -26,7 +26,7 @@ namespace {
 
 int fail(const char* what) {
   char line[128];
-  const int size = std::snprintf(line, sizeof line, "floor: %s\n", what);
+  const int size = std::snprintf(line, sizeof line, "gen_floor: %s\n", what);
   if (::write(2, line, static_cast<std::size_t>(size)) < 0) return 1;
   return 1;
 }
@@ -36,7 +36,7 @@ int fail(const char* what) {
 int main(int argc, char** argv) {
   char temp[PATH_MAX];
   char dir[PATH_MAX];
-  if (argc != 2) return fail("usage: floor <path>");
+  if (argc != 2) return fail("usage: gen_floor <path>");
   const char* const path = argv[1];
   if (std::snprintf(temp, sizeof temp, "%s.floor", path) >= static_cast<int>(sizeof temp)) return fail("path too long");
   const char* const slash = std::strrchr(path, '/');

@@ -14,19 +14,23 @@ Fates::Fates() : table_(std::size_t{1} << 16, Fate::broken) {
   // successors) reaches every such set exactly once. Every other set stays broken. Slot a of
   // the configuration holds node a and its successor, if any; valid decides the sets of two or
   // more edges, and of fewer only a self-loop, a cycle of one node, is broken.
+  // The paths keep their storage from one map to the next, so that the maps cost no allocation.
+  Config config;
   for (int code = 0; code < 625; ++code) {
-    Config config;
     Edges set;
     int edges = 0;
     bool selfloop = false;
     for (Node a = 0, rest = code; a < 4; ++a, rest /= 5) {
       const Node b = rest % 5 - 1;
-      config[a] = b < 0 ? Path{a} : Path{a, b};
+      config[a].assign(1, a);
+      if (b >= 0) config[a].push_back(b);
       set = set | Edges(config[a]);
       edges += b >= 0;
       selfloop = selfloop || a == b;
     }
-    table_[set.bits_] = edges >= 2 ? (valid(config) ? Fate::kept : Fate::broken) : selfloop ? Fate::broken : Fate::sparse;
+    const Fate fate = edges >= 2 ? (valid(config) ? Fate::kept : Fate::broken) : selfloop ? Fate::broken : Fate::sparse;
+    table_[set.bits_] = fate;
+    if (fate != Fate::broken) forests_.push_back(set);
   }
 }
 

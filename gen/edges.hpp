@@ -21,6 +21,7 @@ class Edges {
 
  private:
   friend class Fates;
+  friend class Completions;
   explicit Edges(std::uint16_t bits) : bits_(bits) {}
 
   std::uint16_t bits_ = 0;
@@ -40,8 +41,13 @@ class Fates {
 
   Fate operator()(Edges edges) const { return table_[edges.bits_]; }
 
+  // Every edge set that is not broken, each once: the graphs of the partial successor maps
+  // without a cycle, 125 of them.
+  const std::vector<Edges>& forests() const { return forests_; }
+
  private:
   std::vector<Fate> table_;  // indexed by the bits of a set
+  std::vector<Edges> forests_;
 };
 
 }  // namespace gen

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "valid.hpp"
@@ -53,6 +54,23 @@ TEST(Fates, AgreesWithValidOnEveryEdgeSet) {
     }
     ASSERT_EQ(fates(edges), expected) << "edge set " << set;
   }
+}
+
+TEST(Fates, ListsEveryForestOnce) {
+  // The sets that are not broken, each once, against a scan of every set: the rooted forests on
+  // four labelled nodes, (4 + 1)^(4 - 1) = 125 of them.
+  const Fates fates;
+  std::vector<Edges> expected;
+  for (unsigned set = 0; set < 1u << 16; ++set) {
+    Edges edges;
+    for (unsigned pair = 0; pair < 16; ++pair)
+      if (set >> pair & 1) edges = edges | Edges(Path{static_cast<Node>(pair / 4), static_cast<Node>(pair % 4)});
+    if (fates(edges) != Fate::broken) expected.push_back(edges);
+  }
+  EXPECT_EQ(expected.size(), 125u);
+  const std::vector<Edges>& forests = fates.forests();
+  EXPECT_EQ(forests.size(), expected.size());
+  for (const Edges set : expected) EXPECT_EQ(std::count(forests.begin(), forests.end(), set), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "generate.hpp"
 
 #include "catalogue.hpp"
+#include "completions.hpp"
 #include "edges.hpp"
 #include "lines.hpp"
 #include "replace.hpp"
@@ -21,25 +22,19 @@ int finish(std::ostream& report, int status) {
 std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out) {
   // valid's verdict on a configuration is the fate of the union of its paths' edge sets. A
   // prefix of slots whose edges are already broken is passed over with every completion: its
-  // edges lie in each completion's, which is therefore broken too and rejected. Nothing else is
-  // passed over, and the loops keep the order of visitall.
-  const Fates fates;
+  // edges lie in each completion's, which is therefore broken too and rejected. So each slot
+  // takes only the paths that leave the edges before it unbroken, and slot 3 only those that
+  // make them kept, listed once for each edge set. Nothing else is passed over, and the loops
+  // keep the order of visitall.
   const std::vector<Edges> edges(catalogue.begin(), catalogue.end());
+  const Completions completions(edges, Fates());
   Lines lines(catalogue, out);
-  const std::size_t n = catalogue.size();
-  for (std::size_t i0 = 0; i0 < n; ++i0) {
+  for (const std::size_t i0 : completions.unbroken(Edges())) {
     const Edges e0 = edges[i0];
-    if (fates(e0) == Fate::broken) continue;
-    for (std::size_t i1 = 0; i1 < n; ++i1) {
+    for (const std::size_t i1 : completions.unbroken(e0)) {
       const Edges e1 = e0 | edges[i1];
-      if (fates(e1) == Fate::broken) continue;
-      for (std::size_t i2 = 0; i2 < n; ++i2) {
-        const Edges e2 = e1 | edges[i2];
-        if (fates(e2) == Fate::broken) continue;
-        lines.start({i0, i1, i2});
-        for (std::size_t i3 = 0; i3 < n; ++i3) {
-          if (fates(e2 | edges[i3]) == Fate::kept && !lines.put(i3)) return lines.count();
-        }
+      for (const std::size_t i2 : completions.unbroken(e1)) {
+        if (!lines.put({i0, i1, i2}, completions.kept(e1 | edges[i2]))) return lines.count();
       }
     }
   }
@@ -49,17 +44,18 @@ std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out) {
 
 int run(const std::string& path, std::ostream& report) {
   const std::vector<Path> paths = catalogue();
-  report << "paths=" << paths.size() << '\n';
+  // Each report line goes to its stream in one piece: one write where the stream is unbuffered.
+  report << "paths=" + std::to_string(paths.size()) + "\n";
 
   std::uint64_t count = 0;
   const Replaced replaced = replace(path, [&](std::ostream& out) { count = enumerate(paths, out); });
   if (!replaced.error.empty()) {
-    report << "regen_enum: cannot write " << path;
-    if (!replaced.target.empty()) report << " (link to " << replaced.target << ")";
-    report << ": " << replaced.error << '\n';
+    std::string line = "regen_enum: cannot write " + path;
+    if (!replaced.target.empty()) line += " (link to " + replaced.target + ")";
+    report << line + ": " + replaced.error + "\n";
     return finish(report, 1);
   }
-  report << "count=" << count << '\n';
+  report << "count=" + std::to_string(count) + "\n";
   return finish(report, 0);
 }
 

@@ -28,21 +28,85 @@ Lines::Lines(const std::vector<Path>& catalogue, std::ostream& out) : out_(out) 
     rendered_.resize(wholewords(rendered_.size()), '\0');
     widest = std::max(widest, text.size());
   }
-  head_.resize(wholewords(3 * (widest + 1)), '\0');
-  // The head, slot 3's text and the line feed, and the bytes past the end that the final word
-  // of slot 3's text copies.
-  longest_ = head_.size() + widest + 8;
+  words_ = widest < wordsize;
+  if (words_) {
+    for (const Text& text : texts_) {
+      std::array<char, wordsize> word{};
+      std::copy_n(rendered_.begin() + static_cast<std::ptrdiff_t>(text.at), text.size, word.begin());
+      word[text.size] = '|';
+      bars_.push_back(word);
+      word[text.size] = '\n';
+      feeds_.push_back(word);
+      sizes_.push_back(static_cast<std::uint8_t>(text.size + 1));
+    }
+    longest_ = wordline;
+  } else {
+    head_.resize(wholewords(3 * (widest + 1)), '\0');
+    // The head, slot 3's text and the line feed, and the bytes past the end that the final word
+    // of slot 3's text copies.
+    longest_ = head_.size() + widest + wordsize;
+  }
   block_.resize(std::max(blocksize, longest_));
 }
 
-void Lines::start(const std::array<std::size_t, 3>& first) {
-  headsize_ = 0;
+bool Lines::putwords(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts) {
+  // Held in locals, where the stores into the block cannot change them.
+  std::uint64_t bar0, bar1, bar2;
+  std::memcpy(&bar0, bars_[first[0]].data(), wordsize);
+  std::memcpy(&bar1, bars_[first[1]].data(), wordsize);
+  std::memcpy(&bar2, bars_[first[2]].data(), wordsize);
+  const std::size_t at1 = sizes_[first[0]];
+  const std::size_t at2 = at1 + sizes_[first[1]];
+  const std::size_t at3 = at2 + sizes_[first[2]];
+  const std::array<char, wordsize>* const feeds = feeds_.data();
+  const std::uint8_t* const sizes = sizes_.data();
+  char* const block = block_.data();
+  char* const end = block + block_.size();
+  char* to = block + used_;
+  for (std::size_t done = 0; done < lasts.size();) {
+    // Lines that fit for certain before the block has less room than a line may take.
+    const std::size_t fit = static_cast<std::size_t>(end - to) / wordline;
+    if (fit == 0) {
+      used_ = static_cast<std::size_t>(to - block);
+      if (!hand()) return false;
+      to = block;
+      continue;
+    }
+    const std::size_t stop = std::min(lasts.size(), done + fit);
+    pending_ += stop - done;
+    for (; done < stop; ++done) {
+      const std::uint32_t last = lasts[done];
+      std::memcpy(to, &bar0, wordsize);
+      std::memcpy(to + at1, &bar1, wordsize);
+      std::memcpy(to + at2, &bar2, wordsize);
+      std::memcpy(to + at3, feeds[last].data(), wordsize);
+      to += at3 + sizes[last];
+    }
+  }
+  used_ = static_cast<std::size_t>(to - block);
+  return true;
+}
+
+bool Lines::puttexts(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts) {
+  std::size_t headsize = 0;
   for (const std::size_t index : first) {
     const Text& text = texts_[index];
-    std::copy_n(rendered_.begin() + static_cast<std::ptrdiff_t>(text.at), text.size, head_.begin() + static_cast<std::ptrdiff_t>(headsize_));
-    headsize_ += text.size;
-    head_[headsize_++] = '|';
+    std::copy_n(rendered_.begin() + static_cast<std::ptrdiff_t>(text.at), text.size,
+                head_.begin() + static_cast<std::ptrdiff_t>(headsize));
+    headsize += text.size;
+    head_[headsize++] = '|';
   }
+  for (const std::uint32_t last : lasts) {
+    if (block_.size() - used_ < longest_ && !hand()) return false;
+    char* to = block_.data() + used_;
+    to = copy(to, head_.data(), headsize);
+    const Text& text = texts_[last];
+    to = copy(to, rendered_.data() + text.at, text.size);
+    *to++ = '\n';
+    used_ = static_cast<std::size_t>(to - block_.data());
+    ++pending_;
+  }
+  return true;
 }
 
 bool Lines::hand() {

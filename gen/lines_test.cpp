@@ -31,29 +31,41 @@ class Limited : public std::streambuf {
   std::string taken_;
 };
 
+// The list of slot 3's paths that holds index alone.
+std::vector<std::uint32_t> one(std::size_t index) { return {static_cast<std::uint32_t>(index)}; }
+
 TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
-  // Paths of every length from none to nine nodes, so that texts end anywhere within their
-  // words and some are longer than one word; enough lines for several blocks.
-  const std::vector<Path> paths = {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {1, 2, 3, 4, 5}, {9, 8, 7, 6, 5, 4, 3, 2, 1}};
-  std::ostringstream out;
-  Lines lines(paths, out);
-  std::string expected;
-  std::uint64_t written = 0;
-  for (int round = 0; round < 40; ++round)
-    for (std::size_t i0 = 0; i0 < paths.size(); ++i0)
-      for (std::size_t i1 = 0; i1 < paths.size(); ++i1) {
-        const std::size_t i2 = (i0 + i1 + static_cast<std::size_t>(round)) % paths.size();
-        lines.start({i0, i1, i2});
-        for (std::size_t i3 = 0; i3 < paths.size(); ++i3) {
-          ASSERT_TRUE(lines.put(i3));
-          expected += enc({paths[i0], paths[i1], paths[i2], paths[i3]}) + '\n';
-          ++written;
+  // Catalogues of paths of every length up to four nodes, whose texts all fit in a word with
+  // their separator, and up to nine, some longer than a word; texts end anywhere within their
+  // words. Slot 3 takes lists of every length up to the whole catalogue, in changing orders,
+  // with repeats. Enough lines for many blocks.
+  const std::vector<Path> catalogues[] = {
+      {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {9, 8}, {1, 2, 3}},
+      {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {1, 2, 3, 4, 5}, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
+  };
+  for (const std::vector<Path>& paths : catalogues) {
+    std::ostringstream out;
+    Lines lines(paths, out);
+    std::string expected;
+    std::uint64_t written = 0;
+    for (std::size_t round = 0; round < 100; ++round)
+      for (std::size_t i0 = 0; i0 < paths.size(); ++i0)
+        for (std::size_t i1 = 0; i1 < paths.size(); ++i1) {
+          const std::size_t i2 = (i0 + i1 + round) % paths.size();
+          std::vector<std::uint32_t> lasts;
+          for (std::size_t k = 0; k < (i0 + round) % (paths.size() + 2); ++k)
+            lasts.push_back(static_cast<std::uint32_t>((k * (i1 + 1) + round) % paths.size()));
+          ASSERT_TRUE(lines.put({i0, i1, i2}, lasts));
+          for (const std::uint32_t i3 : lasts) {
+            expected += enc({paths[i0], paths[i1], paths[i2], paths[i3]}) + '\n';
+            ++written;
+          }
         }
-      }
-  ASSERT_GT(expected.size(), std::size_t{4} << 16);
-  EXPECT_TRUE(lines.hand());
-  EXPECT_EQ(lines.count(), written);
-  EXPECT_TRUE(out.str() == expected) << "the lines differ";
+    ASSERT_GT(expected.size(), std::size_t{4} << 16);
+    EXPECT_TRUE(lines.hand());
+    EXPECT_EQ(lines.count(), written);
+    EXPECT_TRUE(out.str() == expected) << "the lines of the catalogue of " << paths.size() << " paths differ";
+  }
 }
 
 TEST(Lines, FillEachBlockToItsEdgeWhateverTheWidestText) {
@@ -83,14 +95,12 @@ TEST(Lines, FillEachBlockToItsEdgeWhateverTheWidestText) {
         const std::size_t size = left <= 8 ? left : std::min<std::size_t>(8, left - 4);
         left -= size;
         const auto slot = [&](std::size_t s) { return s < size - 4 ? std::size_t{1} : std::size_t{0}; };
-        lines.start({slot(0), slot(1), slot(2)});
-        ASSERT_TRUE(lines.put(slot(3)));
+        ASSERT_TRUE(lines.put({slot(0), slot(1), slot(2)}, one(slot(3))));
         expected += enc({paths[slot(0)], paths[slot(1)], paths[slot(2)], paths[slot(3)]}) + '\n';
       }
       ASSERT_EQ(expected.size(), filler);
-      lines.start({widest, widest, widest});
       while (lines.count() == 0) {
-        ASSERT_TRUE(lines.put(widest));
+        ASSERT_TRUE(lines.put({widest, widest, widest}, one(widest)));
         expected += wide;
         ++written;
       }
@@ -111,8 +121,7 @@ TEST(Lines, WriteLinesLongerThanABlock) {
   Lines lines(paths, out);
   std::string expected;
   for (const std::array<std::size_t, 4>& slots : {std::array<std::size_t, 4>{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0}, {0, 1, 1, 1}}) {
-    lines.start({slots[0], slots[1], slots[2]});
-    ASSERT_TRUE(lines.put(slots[3]));
+    ASSERT_TRUE(lines.put({slots[0], slots[1], slots[2]}, one(slots[3])));
     expected += enc({paths[slots[0]], paths[slots[1]], paths[slots[2]], paths[slots[3]]}) + '\n';
   }
   ASSERT_GT(expected.size(), std::size_t{2} << 16);
@@ -128,9 +137,8 @@ TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
   Limited limited(100'000);
   std::ostream out(&limited);
   Lines lines(paths, out);
-  lines.start({0, 0, 0});
   std::uint64_t put = 0;
-  while (put < 100'000 && lines.put(1)) ++put;
+  while (put < 100'000 && lines.put({0, 0, 0}, one(1))) ++put;
   EXPECT_LT(put, 100'000u);
   EXPECT_FALSE(lines.hand());
   EXPECT_FALSE(out);
@@ -142,7 +150,7 @@ TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
     for (std::uint64_t i = 0; i < count; ++i) whole += line;
     return whole;
   }());
-  EXPECT_FALSE(lines.put(1));
+  EXPECT_FALSE(lines.put({0, 0, 0}, one(1)));
   EXPECT_EQ(lines.count(), count);
 
   // A stream that failed before any line: handing it nothing fails too.

@@ -52,6 +52,8 @@ Held::~Held() {
 
 void Held::hold() {
   if (holding_) return;
+  // Added to the caller's mask. With every signal that can be held in the set, setting the mask
+  // would come to the same: only the mask kept in before_ decides what comes back.
   holding_ = ::syscall(SYS_rt_sigprocmask, SIG_BLOCK, &held, &before_, sizeof(Set)) == 0;
 }
 

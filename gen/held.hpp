@@ -13,8 +13,8 @@ namespace gen {
 // the thread's mask; the destructor puts that mask back exactly, and a signal that came
 // meanwhile takes effect then. It must therefore outlive every name it guards.
 //
-// A thread holding 32 or 33 delays another thread's cancelling it or changing the process's
-// user until the hold ends: regen_enum has one thread.
+// The C library sends 32 and 33 to cancel a thread and to change the user of every thread:
+// aimed at a thread that holds them, either waits until the hold ends. regen_enum has one thread.
 class Held {
  public:
   Held() = default;
@@ -25,11 +25,11 @@ class Held {
   // Call before a temporary name can come into being; later calls change nothing.
   void hold();
 
-  // True when a held signal waits that would end the process or run a handler once the mask is
-  // restored: one whose default ends the process, not blocked by the caller already and not
-  // ignored (an ignored one, such as SIGXFSZ in regen_enum, is dropped then). The work should
-  // then stop. Those whose default leaves the process running (SIGCHLD, SIGURG, SIGWINCH,
-  // SIGCONT, and the stops SIGTSTP, SIGTTIN, SIGTTOU) wait without stopping it.
+  // True when a held signal waits whose default ends the process, caught or at its default, not
+  // blocked by the caller already and not ignored (an ignored one, such as SIGXFSZ in
+  // regen_enum, is dropped once the mask is restored): the work should then stop. Those whose
+  // default leaves the process running (SIGCHLD, SIGURG, SIGWINCH, SIGCONT, and the stops
+  // SIGTSTP, SIGTTIN, SIGTTOU) wait without stopping it, caught or not.
   bool pending() const;
 
  private:

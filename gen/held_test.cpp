@@ -109,13 +109,13 @@ void fault(int sig, const fs::path& dir) {
       break;
     }
     case SIGSYS: {  // a system call that a seccomp filter traps
-      const sock_filter code[] = {
+      sock_filter code[] = {
           BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
           BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getppid, 0, 1),
           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
           BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       };
-      const sock_fprog program = {static_cast<unsigned short>(std::size(code)), const_cast<sock_filter*>(code)};
+      const sock_fprog program = {static_cast<unsigned short>(std::size(code)), code};
       if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0)
         ::syscall(SYS_getppid);
       break;

@@ -18,8 +18,8 @@ constexpr Set bit(int s) { return Set{1} << (s - 1); }
 // Every signal but the two that cannot be held.
 constexpr Set held = ~(bit(SIGKILL) | bit(SIGSTOP));
 
-// A disposition as the kernel's rt_sigaction gives it, the handler first (flags, restorer and
-// mask follow, and only the handler is read).
+// A disposition as the kernel's rt_sigaction gives it: the handler first, as on every port but
+// MIPS, and at least as large as the kernel's. Only the handler is read.
 struct Action {
   void (*handler)(int);
   unsigned long flags;

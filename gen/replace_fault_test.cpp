@@ -293,9 +293,9 @@ TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
 }
 
 TEST(ReplaceFaults, EverySignalThatEndsARunLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
-  // Every signal whose default ends the process (all from 1 to 64 but SIGKILL, SIGSTOP and those
-  // whose default leaves it running: the real-time ones, 32 and 33 among them, and the fault
-  // signals, sent by kill) is sent at three moments of a run, each at a call that no timing
+  // Every signal whose default ends the process, that is all from 1 to 64 but SIGKILL, SIGSTOP
+  // and the seven whose default leaves it running (so the real-time ones with 32 and 33, and the
+  // fault signals, sent by kill), is sent at three moments of a run, each at a call that no timing
   // could hit: the first write of the contents, where the dot-file has its name and the unnamed
   // file has none yet; the close of the written file, after its sync and, on the unnamed way,
   // after it is linked in under its dot-name, a moment before the rename; and the directory's
@@ -304,12 +304,12 @@ TEST(ReplaceFaults, EverySignalThatEndsARunLeavesTheOldOrTheNewFileAndNoTemporar
   // the rename, and then end the process; after the rename it ends the process with the whole
   // new file in place. A signal not held would end the run with the dot-name left; one not
   // looked for before the rename would let the new file in.
-  const std::set<int> harmless = {SIGKILL, SIGSTOP, SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU};
+  const std::set<int> others = {SIGKILL, SIGSTOP, SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU};
   enum Moment { atwrite, atclose, afterrename };
   const char* const momentnames[] = {"at the first write", "at the close before the rename", "after the rename"};
   for (const bool unnamed : ways()) {
     for (int sig = 1; sig <= rawsig::last; ++sig) {
-      if (harmless.count(sig) != 0) continue;
+      if (others.count(sig) != 0) continue;
       for (const Moment moment : {atwrite, atclose, afterrename}) {
         const std::string what =
             std::string(wayname(unnamed)) + ", signal " + std::to_string(sig) + " " + momentnames[moment];

@@ -28,17 +28,17 @@ struct Replaced {
 // therefore leaves at most one file named ".<name>.XXXXXX" beside the file it replaces, in the
 // directory where the walk of path and its links ends, named after that file.
 //
-// Every signal whose default ends the process is held back in the calling thread (see Held:
-// all but SIGKILL, SIGSTOP and those only a fault of the process raises; the real-time ones
-// too) from just before the temporary file gets a name (the dot-file's creation, the unnamed
-// file's link) until replace returns; before that they act at once. One held back that arrives
-// before the rename, and is not ignored, stops the work before the next write: the temporary
-// file is removed, path is left as it was, the error is "Interrupted system call". This holds
-// on the way by name taken after an unnamed file could not be linked in, too. A signal that the
-// caller had blocked already does not stop it. The thread's signal mask is restored on return,
-// so that the signal then takes effect. One that arrives later takes effect once the new file
-// is in place. A file-size limit is a failed write ("File too large") only where the caller
-// ignores SIGXFSZ, as regen_enum does; otherwise that signal ends the process.
+// Every signal but SIGKILL and SIGSTOP is held back in the calling thread (see Held: 32 and 33 and
+// the fault signals too; a real fault still ends the process at once) from just before the
+// temporary file gets a name (the dot-file's creation, the unnamed file's link) until replace
+// returns; before that they act at once. One held back that arrives before the rename, whose
+// default ends the process and which is not ignored, stops the work before the next write: the
+// temporary file is removed, path is left as it was, the error is "Interrupted system call". This
+// holds on the way by name taken after an unnamed file could not be linked in, too. A signal that
+// the caller had blocked already does not stop it. The thread's signal mask is restored on return,
+// so that the signal then takes effect. One that arrives later takes effect once the new file is in
+// place. A file-size limit is a failed write ("File too large") only where the caller ignores
+// SIGXFSZ, as regen_enum does; otherwise that signal ends the process.
 //
 // The file is found as locate finds it: every symbolic link on the way, directories included,
 // is followed only under the kernel's protected-link rule (else the error is untrustedlink), at

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include "child.hpp"
 #include "faults.hpp"
 #include "files.hpp"
+#include "rawsig.hpp"
 #include "replace.hpp"
 
 namespace gen {
@@ -290,41 +292,132 @@ TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {
   if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }
 
-TEST(ReplaceFaults, SignalJustBeforeTheRenameLeavesTheOldFile) {
-  // Each signal that ends a run (INT, TERM, HUP, QUIT and others whose default ends the process,
-  // real-time ones among them) is raised at the close of the written file: after its sync and,
-  // on the unnamed way, after it is linked in under its dot-name, a moment before the rename
-  // that no timing can hit. Held back there, the signal must still stop the run before the
-  // rename: the old file stays byte for byte, the dot-name goes, and then the signal ends the
-  // process. A signal not held back would end it with the dot-name left; one not looked for
-  // before the rename would let the new file in.
+TEST(ReplaceFaults, EverySignalThatEndsARunLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
+  // Every signal whose default ends the process, that is all from 1 to 64 but SIGKILL, SIGSTOP
+  // and the seven whose default leaves it running (so the real-time ones with 32 and 33, and the
+  // fault signals, sent by kill), is sent at three moments of a run, each at a call that no timing
+  // could hit: the first write of the contents, where the dot-file has its name and the unnamed
+  // file has none yet; the close of the written file, after its sync and, on the unnamed way,
+  // after it is linked in under its dot-name, a moment before the rename; and the directory's
+  // sync after the rename. Before the rename the signal must leave the old file byte for byte
+  // and nothing beside it, acting at once on the unnamed file or else stopping the run before
+  // the rename, and then end the process; after the rename it ends the process with the whole
+  // new file in place. A signal not held would end the run with the dot-name left; one not
+  // looked for before the rename would let the new file in.
+  const std::set<int> others = {SIGKILL, SIGSTOP, SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU};
+  enum Moment { atwrite, atclose, afterrename };
+  const char* const momentnames[] = {"at the first write", "at the close before the rename", "after the rename"};
   for (const bool unnamed : ways()) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 2, SIGRTMAX}) {
-      const std::string what = std::string(wayname(unnamed)) + ", " + strsignal(sig);
-      const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(sig));
+    for (int sig = 1; sig <= rawsig::last; ++sig) {
+      if (others.count(sig) != 0) continue;
+      for (const Moment moment : {atwrite, atclose, afterrename}) {
+        const std::string what =
+            std::string(wayname(unnamed)) + ", signal " + std::to_string(sig) + " " + momentnames[moment];
+        const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(sig) + "_" +
+                                     std::to_string(moment));
+        const fs::path file = dir / "data.txt";
+        put(file, old);
+        const int raw = child::forked([&] {
+          ::prctl(PR_SET_DUMPABLE, 0);  // many of them would leave a core file
+          const rlimit nocore = {0, 0};
+          ::setrlimit(RLIMIT_CORE, &nocore);
+          rawsig::dispose(sig, SIG_DFL);
+          rawsig::setmask(0);
+          int written = -1;
+          bool renamed = false;
+          bool sent = false;
+          const auto send = [&] { sent = sent || ::kill(::getpid(), sig) == 0; };
+          const std::vector<Fault> plan = {
+              {.fn = "write", .when = [&](const Call& c) {
+                 if (moment == atwrite) send();
+                 return written = c.fd, false;
+               }},
+              {.fn = "close", .when = [&](const Call& c) {
+                 if (moment == atclose && c.fd == written) send();
+                 return false;
+               }},
+              {.fn = "renameat", .when = [&](const Call&) { return renamed = true, false; }},
+              {.fn = "fsync", .when = [&](const Call& c) {
+                 if (moment == afterrename && c.dir && renamed) send();
+                 return false;
+               }}};
+          const std::string error = attempt(file, unnamed, plan);
+          return sent ? 10 : error.empty() ? 0 : 1;  // reached only when the signal did not end it
+        });
+        EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << what << ": wait status " << raw;
+        EXPECT_TRUE(holds(file, moment == afterrename ? fresh : old)) << what;
+        EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
+      }
+    }
+  }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, CallersMaskComesBackExactly) {
+  // Scenarios on three ways (the unnamed file, the dot-file, and the dot-file written again once
+  // the unnamed file could be linked in neither way, which holds a second time): the caller has
+  // blocked some signals, 32 and 33 among them in some, and each of them waits, sent before the
+  // run. Read from the kernel, the thread's mask at the rename and at the directory's sync after
+  // it is the caller's with every signal but SIGKILL and SIGSTOP added, and after the run it is
+  // the caller's again, bit for bit. The waiting signals stop nothing and end nothing: the run
+  // puts the new file in place and the process goes on.
+  using rawsig::bit;
+  enum Way { unnamed, named, fallback };
+  const char* const waynames[] = {"unnamed", "named", "written again by name"};
+  const struct {
+    const char* what;
+    rawsig::Set blocked;
+  } cases[] = {
+      {"nothing blocked", 0},
+      {"SIGUSR1 and 37 blocked", bit(SIGUSR1) | bit(37)},
+      {"32 and 33 blocked", bit(32) | bit(33)},
+      {"SIGTERM, SIGSEGV, SIGCHLD, 32 and 64 blocked", bit(SIGTERM) | bit(SIGSEGV) | bit(SIGCHLD) | bit(32) | bit(64)},
+      {"every signal blocked", rawsig::holdable},
+  };
+  struct Seen {
+    rawsig::Set rename, sync, after;
+  };
+  void* const shared = ::mmap(nullptr, sizeof(Seen), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  Seen& seen = *static_cast<Seen*>(shared);
+  for (const Way way : {unnamed, named, fallback}) {
+    if (way != named && !unnamedfiles()) continue;
+    for (const auto& c : cases) {
+      const std::string what = std::string(waynames[way]) + ", " + c.what;
+      const fs::path dir = scratch(std::to_string(way) + "_" + std::to_string(&c - cases));
       const fs::path file = dir / "data.txt";
       put(file, old);
+      seen = {};
       const int raw = child::forked([&] {
-        ::prctl(PR_SET_DUMPABLE, 0);  // SIGQUIT and SIGXCPU would leave a core file
-        const rlimit nocore = {0, 0};
-        ::setrlimit(RLIMIT_CORE, &nocore);
-        ::signal(sig, SIG_DFL);
-        int written = -1;
-        bool raised = false;
-        const std::vector<Fault> plan = {
-            {.fn = "write", .when = [&](const Call& c) { return written = c.fd, false; }},
-            {.fn = "close", .when = [&](const Call& c) {
-               if (c.fd == written && !raised) raised = ::raise(sig) == 0;
-               return false;
-             }}};
-        const std::string error = attempt(file, unnamed, plan);
-        return raised ? 10 : error.empty() ? 0 : 1;  // reached only when the signal did not end it
+        rawsig::setmask(c.blocked);
+        for (int sig = 1; sig <= rawsig::last; ++sig) {
+          if ((c.blocked & bit(sig)) == 0) continue;
+          rawsig::dispose(sig, SIG_DFL);
+          ::kill(::getpid(), sig);
+        }
+        bool renamed = false;
+        std::vector<Fault> plan = {{.fn = "renameat", .when = [&](const Call&) {
+                                      seen.rename = rawsig::mask();
+                                      return renamed = true, false;
+                                    }},
+                                   {.fn = "fsync", .when = [&](const Call& call) {
+                                      if (call.dir && renamed) seen.sync = rawsig::mask();
+                                      return false;
+                                    }}};
+        if (way == fallback) plan.push_back({"linkat", 1, ENOENT, 0, 0});
+        const std::string error = attempt(file, way != named, plan);
+        seen.after = rawsig::mask();
+        return error.empty() ? 0 : 1;
       });
-      EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == sig) << what << ": wait status " << raw;
-      EXPECT_TRUE(holds(file, old)) << what;
+      EXPECT_EQ(raw, 0) << what;
+      EXPECT_EQ(rawsig::list(seen.rename), rawsig::list(c.blocked | rawsig::holdable)) << what << ", at the rename";
+      EXPECT_EQ(rawsig::list(seen.sync), rawsig::list(c.blocked | rawsig::holdable)) << what << ", at the sync";
+      EXPECT_EQ(rawsig::list(seen.after), rawsig::list(c.blocked)) << what << ", after the run";
+      EXPECT_TRUE(holds(file, fresh)) << what;
       EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
     }
   }
+  ::munmap(shared, sizeof(Seen));
   if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
 }
 
@@ -337,7 +430,7 @@ TEST(ReplaceFaults, SignalDuringTheWritingOnEachWay) {
   // returned, while on the unnamed file it is handled at once and the run finishes. Blocked by
   // the caller, and so pending before the run, it stops nothing. A signal whose default leaves
   // the process running (SIGCHLD, SIGURG, SIGWINCH, SIGCONT; SIGTSTP, SIGTTIN and SIGTTOU only
-  // caught or blocked, since at their default they stop the child) is not held and stops
+  // caught or blocked, since at their default they stop the child) is held as well but stops
   // nothing, however it is taken.
   enum Way { unnamed, named, fallback };
   enum Kind { dflt, handled, blocked };

@@ -3,6 +3,7 @@
 // ends with it.
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +16,19 @@ namespace gen::child {
 inline constexpr uid_t nobody = 65534;
 inline constexpr gid_t nogroup = 65534;
 
-// Runs work in a forked child, which exits with what work returns. Returns the raw wait status.
+// Runs work in a forked child, which exits with what work returns. Returns the raw wait status;
+// a child that stops instead (a stop signal let through) is killed, and its stop is the status,
+// so that the test fails rather than waits.
 inline int forked(const std::function<int()>& work) {
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(work());
   int raw = 0;
-  if (pid < 0 || ::waitpid(pid, &raw, 0) != pid) return -1;
+  if (pid < 0 || ::waitpid(pid, &raw, WUNTRACED) != pid) return -1;
+  if (WIFSTOPPED(raw)) {
+    int ended = 0;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &ended, 0);
+  }
   return raw;
 }
 

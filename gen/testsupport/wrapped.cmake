@@ -1,9 +1,10 @@
 # Checks that the fault tests' wrappers reach every system call of the file writer: each symbol
 # that the writer's objects (finding the file, holding signals, taking over the old file's rules,
 # writing and renaming) leave undefined is wrapped, or is one that cannot fail on a file
-# (C++ runtime, memory and string functions, the sanitizers' hooks, signal masks). A call under
-# another name (open64 under large-file macros, __openat_2 under _FORTIFY_SOURCE) or a new call
-# of the writer's fails here until it is wrapped or listed.
+# (C++ runtime, memory and string functions, the sanitizers' hooks, and in the object that holds
+# signals only, the raw system calls of the signal mask). A call under another name (open64
+# under large-file macros, __openat_2 under _FORTIFY_SOURCE) or a new call of the writer's fails
+# here until it is wrapped or listed.
 #
 # cmake -DNM=<nm> -DOBJECTS=<objects> -DWRAPPED=<names> -P wrapped.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -22,14 +23,16 @@ foreach(concept IN ITEMS locate held takeover replace)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NM} -u ${writer} failed")
   endif()
+  if(concept STREQUAL "held")
+    string(REGEX REPLACE "U syscall[^\n]*" "" one "${one}")
+  endif()
   string(APPEND out "${one}")
 endforeach()
 string(REGEX MATCHALL "U [^\n]+" undefined "${out}")
 set(harmless
   "^_Z" "^__cxa_" "^__gxx_personality" "^_Unwind_" "^__stack_chk_fail$" "^__errno_location$"
   "^mem(cpy|move|set|cmp|chr)$" "^bcmp$" "^str(len|cmp)$" "^__(asan|ubsan|sanitizer|msan|tsan)_" "^__dso_handle$"
-  "^get(pid|euid|uid|gid|egid)$" "^sig(emptyset|addset|ismember|pending|action)$" "^pthread_sigmask$"
-  "^__libc_current_sigrt(min|max)$"
+  "^get(pid|euid|uid|gid|egid)$"
   "^_GLOBAL_OFFSET_TABLE_$")
 set(missing "")
 set(seen "")

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "config.hpp"
+
+namespace check {
+
+// A line in the short plain form: the plain form (four paths joined by '|', nodes single
+// digits 0 to 3 joined by ',', nothing else) with at most `longest` nodes in every path.
+// code[i] is path i as a number: a leading 1, then two bits per node, first node highest, so
+// that every path of one to six nodes has its own code, at most 14 bits wide.
+struct Short {
+  static constexpr int longest = 6;
+  std::array<std::uint16_t, 4> code{};
+  std::array<std::uint8_t, 4> length{};   // nodes of path i
+  std::array<std::uint8_t, 4> occurs{};   // entries equal to node v, over all four paths
+};
+
+// Reads a line in the short plain form into s and returns true; returns false for any other
+// line, which the table then does not take.
+bool shortform(std::string_view line, Short& s);
+
+// The canonical form of a configuration's class under relabelling: the least key over all
+// relabellings p of the nodes, where p maps the configuration c to c' with c'[p(i)] = p(c[i]).
+// The key holds the codes of the four paths of c', slot 0 in the highest 14 bits; it is never 0.
+//
+// The verdict is the same for every configuration of a class, so the class's key may stand for
+// the verdict of each of its lines:
+// - Relabelled together, configuration and reference edge give the same rows with their
+//   unknowns permuted: walk counts and head orbits follow the nodes.
+// - And the verdict does not depend on which edge is the reference. With A_e(z) the series of
+//   walk counts W[R][t] of edge e = (R, S) (A_e(0) = 1), D_e(z) that of the rows x[h^m R] - x[h^m S],
+//   and u the right-hand side's unit, the rows of orders 0 to 5 of the pair (e, f) are the
+//   coefficients of A_e A_f (G_f - G_e), where G_e = D_e / A_e + u (1 / A_e - 1) / z. A_e A_f has
+//   constant term 1, so the rows of orders up to t span the same space as those of G_f - G_e. So
+//   the system spans the differences of the G_f (orders 0 to 4) of all edges, whichever edge is
+//   the reference, and a probe of order 5 follows from it exactly when the order-5 terms of all
+//   G_f agree modulo that span, again for any reference.
+// The tests check both facts against the independent reference.
+using Key = std::uint64_t;
+Key canonical(const Short& s);
+
+// The configuration whose paths a key holds, for the tests.
+Config decode(Key key);
+
+}  // namespace check

@@ -1,0 +1,51 @@
+#include "verdicts.hpp"
+
+#include <stdexcept>
+
+#include "classify.hpp"
+#include "plain.hpp"
+
+namespace check {
+
+namespace {
+
+constexpr int verdictshift = 56;
+constexpr std::uint64_t keymask = (std::uint64_t{1} << verdictshift) - 1;
+
+}  // namespace
+
+Verdicts::Verdicts(std::size_t count) : table_(count) {
+  if (count > (std::size_t{1} << 24) || (count & (count - 1)) != 0)
+    throw std::invalid_argument("table size not a power of two up to 2^24");
+}
+
+std::size_t Verdicts::slot(Key key) const {
+  // Fibonacci hashing: the high bits of the product mix every bit of the key.
+  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15u) >> 40) & (table_.size() - 1);
+}
+
+std::optional<Verdict> Verdicts::find(Key key) const {
+  if (table_.empty()) return std::nullopt;
+  const std::uint64_t held = table_[slot(key)];
+  if ((held & keymask) != key) return std::nullopt;
+  return static_cast<Verdict>(held >> verdictshift);
+}
+
+void Verdicts::store(Key key, Verdict verdict) {
+  if (table_.empty()) return;
+  table_[slot(key)] = key | std::uint64_t{static_cast<unsigned>(verdict)} << verdictshift;
+}
+
+std::optional<Verdict> Verdicts::line(std::string_view text) {
+  Short s;
+  if (!shortform(text, s)) return std::nullopt;
+  const Key key = canonical(s);
+  if (const auto known = find(key)) return known;
+  ConfigTables tables;
+  plain(text, tables);
+  const Verdict verdict = decide(tables);
+  store(key, verdict);
+  return verdict;
+}
+
+}  // namespace check

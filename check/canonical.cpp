@@ -20,16 +20,26 @@ constexpr std::array<Perm, 24> perms = [] {
   return all;
 }();
 
-// For each permutation, the image of every byte of four nodes (two bits each) under it.
-constexpr auto images = [] {
-  std::array<std::array<std::uint8_t, 256>, 24> table{};
-  for (std::size_t q = 0; q < 24; ++q)
-    for (unsigned b = 0; b < 256; ++b) {
-      unsigned image = 0;
-      for (unsigned d = 0; d < 4; ++d) image |= unsigned{perms[q][(b >> (2 * d)) & 3]} << (2 * d);
-      table[q][b] = static_cast<std::uint8_t>(image);
-    }
-  return table;
+constexpr int codebits = 14;
+constexpr std::uint64_t field = (std::uint64_t{1} << codebits) - 1;
+constexpr std::uint64_t lowbits = 0x0055555555555555u;  // bit 0 of every node of the 56 bits
+
+// Every permutation of the four values of two bits is affine over GF(2)^2: p(hi lo) = b xor
+// lo c0 xor hi c1. So one relabelling maps every node of every path at once, bitwise: each mask
+// is lowbits or 0 after a bit of b, c0, c1.
+struct Affine {
+  std::uint64_t b0, b1, lo0, lo1, hi0, hi1;
+};
+constexpr std::array<Affine, 24> affines = [] {
+  std::array<Affine, 24> all{};
+  for (std::size_t q = 0; q < 24; ++q) {
+    const Perm& p = perms[q];
+    const unsigned b = p[0], c0 = p[1] ^ p[0], c1 = p[2] ^ p[0];
+    if ((b ^ c0 ^ c1) != p[3]) throw "not affine";
+    const auto mask = [](unsigned bit) { return bit ? lowbits : 0; };
+    all[q] = {mask(b & 1), mask(b >> 1), mask(c0 & 1), mask(c0 >> 1), mask(c1 & 1), mask(c1 >> 1)};
+  }
+  return all;
 }();
 
 // The index in perms of the permutation with p[v] = rank[v]: each entry 0..3 as two bits.
@@ -43,18 +53,18 @@ constexpr auto indexes = [] {
   return table;
 }();
 
-constexpr int codebits = 14;
-
 // The key of the configuration relabelled by perms[q]: path v, its nodes mapped, in slot p[v].
-Key relabelled(const Short& s, std::size_t q) {
-  const auto& image = images[q];
+// nodes marks the bits of the nodes in s.paths, the rest being the leading 1s.
+Key relabelled(const Short& s, std::uint64_t nodes, std::size_t q) {
+  const Affine& a = affines[q];
+  const std::uint64_t lo = s.paths & lowbits, hi = (s.paths >> 1) & lowbits;
+  const std::uint64_t mapped0 = a.b0 ^ (lo & a.lo0) ^ (hi & a.hi0);
+  const std::uint64_t mapped1 = a.b1 ^ (lo & a.lo1) ^ (hi & a.hi1);
+  const std::uint64_t mapped = ((mapped1 << 1 | mapped0) & nodes) | (s.paths & ~nodes);
+  const Perm& p = perms[q];
   Key key = 0;
-  for (std::size_t v = 0; v < 4; ++v) {
-    const unsigned bits = 2u * s.length[v];
-    const unsigned nodes = s.code[v] ^ (1u << bits);
-    const unsigned mapped = (unsigned{image[nodes & 0xff]} | unsigned{image[nodes >> 8]} << 8) & ((1u << bits) - 1);
-    key |= Key{mapped | (1u << bits)} << (codebits * (3 - perms[q][v]));
-  }
+  for (std::size_t v = 0; v < 4; ++v)
+    key |= ((mapped >> (codebits * (3 - v))) & field) << (codebits * (3 - p[v]));
   return key;
 }
 
@@ -63,27 +73,32 @@ Key relabelled(const Short& s, std::size_t q) {
 bool shortform(std::string_view line, Short& s) {
   const char* at = line.data();
   const char* const end = at + line.size();
-  s.occurs = {};
+  std::uint64_t paths = 0;
+  std::uint32_t occurs = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     if (i > 0) {
       if (at == end || *at != '|') return false;
       ++at;
     }
-    unsigned code = 1;
+    std::uint64_t code = 1;
     unsigned length = 0;
     for (;;) {
-      if (at == end || length == Short::longest) return false;
+      if (at == end) return false;
       const unsigned v = static_cast<unsigned char>(*at++) - unsigned{'0'};
       if (v > 3) return false;
       code = code << 2 | v;
-      ++s.occurs[v];
+      occurs += 1u << (8 * v);
       ++length;
       if (at == end || *at != ',') break;
       ++at;
+      // Past the longest path the code could lose its leading bits, and occurs overflow.
+      if (length == Short::longest) return false;
     }
-    s.code[i] = static_cast<std::uint16_t>(code);
+    paths = paths << codebits | code;
     s.length[i] = static_cast<std::uint8_t>(length);
   }
+  s.paths = paths;
+  s.occurs = occurs;
   return at == end;
 }
 
@@ -94,12 +109,17 @@ Key canonical(const Short& s) {
   // head), every order within ties. The least key over them is the least over the whole class
   // restricted to these orders, the same for every configuration of the class.
   std::array<unsigned, 4> head, heads{}, sig;
+  std::uint64_t nodes = 0;
   for (std::size_t v = 0; v < 4; ++v) {
-    head[v] = (s.code[v] >> (2 * (s.length[v] - 1))) & 3u;
+    const unsigned bits = 2u * s.length[v];
+    const unsigned code = (s.paths >> (codebits * (3 - v))) & field;
+    head[v] = (code >> (bits - 2)) & 3u;
     ++heads[head[v]];
+    nodes = nodes << codebits | ((1u << bits) - 1);
   }
   for (std::size_t v = 0; v < 4; ++v)
-    sig[v] = (((s.length[v] * 32u + s.occurs[v]) * 8u + heads[v]) * 2u + (head[v] == v)) * 8u + s.length[head[v]];
+    sig[v] = s.length[v] << 13 | ((s.occurs >> (8 * v)) & 0xff) << 8 | heads[v] << 5 | (head[v] == v) << 4 |
+             s.length[head[v]];
 
   // below[v]: nodes of a smaller signature; level[v]: of the same one, itself included.
   std::array<unsigned, 4> below{}, level = {1, 1, 1, 1};
@@ -112,13 +132,13 @@ Key canonical(const Short& s) {
       level[w] += same;
     }
   if (level[0] + level[1] + level[2] + level[3] == 4)
-    return relabelled(s, indexes[below[0] | below[1] << 2 | below[2] << 4 | below[3] << 6]);
+    return relabelled(s, nodes, indexes[below[0] | below[1] << 2 | below[2] << 4 | below[3] << 6]);
 
   Key least = ~Key{0};
   for (std::size_t q = 0; q < 24; ++q) {
     bool fits = true;
     for (std::size_t v = 0; v < 4; ++v) fits = fits && perms[q][v] - below[v] < level[v];
-    if (fits) least = std::min(least, relabelled(s, q));
+    if (fits) least = std::min(least, relabelled(s, nodes, q));
   }
   return least;
 }

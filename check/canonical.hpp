@@ -10,13 +10,14 @@ namespace check {
 
 // A line in the short plain form: the plain form (four paths joined by '|', nodes single
 // digits 0 to 3 joined by ',', nothing else) with at most `longest` nodes in every path.
-// code[i] is path i as a number: a leading 1, then two bits per node, first node highest, so
-// that every path of one to six nodes has its own code, at most 14 bits wide.
+// Each path is a code: a leading 1, then two bits per node, first node highest, so that every
+// path of one to six nodes has its own code, at most 14 bits wide. paths holds the code of path
+// i in bits 14 (3 - i) to 14 (3 - i) + 13.
 struct Short {
   static constexpr int longest = 6;
-  std::array<std::uint16_t, 4> code{};
-  std::array<std::uint8_t, 4> length{};   // nodes of path i
-  std::array<std::uint8_t, 4> occurs{};   // entries equal to node v, over all four paths
+  std::uint64_t paths = 0;
+  std::array<std::uint8_t, 4> length{};  // nodes of path i
+  std::uint32_t occurs = 0;              // byte v: the entries equal to node v, over all paths
 };
 
 // Reads a line in the short plain form into s and returns true; returns false for any other

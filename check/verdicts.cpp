@@ -12,12 +12,16 @@ namespace {
 constexpr int verdictshift = 56;
 constexpr std::uint64_t keymask = (std::uint64_t{1} << verdictshift) - 1;
 
-}  // namespace
-
-Verdicts::Verdicts(std::size_t count) : table_(count) {
+// count, checked before anything is allocated.
+std::size_t checked(std::size_t count) {
   if (count > (std::size_t{1} << 24) || (count & (count - 1)) != 0)
     throw std::invalid_argument("table size not a power of two up to 2^24");
+  return count;
 }
+
+}  // namespace
+
+Verdicts::Verdicts(std::size_t count) : table_(checked(count)) {}
 
 std::size_t Verdicts::slot(Key key) const {
   // Fibonacci hashing: the high bits of the product mix every bit of the key.

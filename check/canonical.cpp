@@ -74,32 +74,47 @@ bool shortform(std::string_view line, Short& s) {
   const char* at = line.data();
   const char* const end = at + line.size();
   std::uint64_t paths = 0;
-  std::uint32_t occurs = 0;
+  unsigned edges = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     if (i > 0) {
       if (at == end || *at != '|') return false;
       ++at;
     }
-    std::uint64_t code = 1;
-    unsigned length = 0;
-    for (;;) {
-      if (at == end) return false;
-      const unsigned v = static_cast<unsigned char>(*at++) - unsigned{'0'};
-      if (v > 3) return false;
-      code = code << 2 | v;
-      occurs += 1u << (8 * v);
+    if (at == end) return false;
+    unsigned v = static_cast<unsigned char>(*at++) - unsigned{'0'};
+    if (v > 3) return false;
+    std::uint64_t code = 4 | v;
+    std::uint32_t occupancy = 1u << (8 * v);
+    unsigned length = 1;
+    while (at != end && *at == ',') {
+      // Past the longest path the code would lose its leading bits.
+      if (++at == end || length == Short::longest) return false;
+      const unsigned next = static_cast<unsigned char>(*at++) - unsigned{'0'};
+      if (next > 3) return false;
+      code = code << 2 | next;
+      occupancy += 1u << (8 * next);
+      edges |= 1u << (4 * v + next);
+      v = next;
       ++length;
-      if (at == end || *at != ',') break;
-      ++at;
-      // Past the longest path the code could lose its leading bits, and occurs overflow.
-      if (length == Short::longest) return false;
     }
     paths = paths << codebits | code;
     s.length[i] = static_cast<std::uint8_t>(length);
+    s.occupancy[i] = occupancy;
   }
   s.paths = paths;
-  s.occurs = occurs;
+  s.edges = static_cast<std::uint16_t>(edges);
   return at == end;
+}
+
+ConfigTables tables(const Short& s) {
+  ConfigTables t;
+  t.edges = EdgeSet(s.edges);
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t v = 0; v < 4; ++v) t.occupancy[i][v] = static_cast<std::int32_t>((s.occupancy[i] >> (8 * v)) & 0xff);
+    t.head[i] = static_cast<Node>((s.paths >> (codebits * (3 - i) + 2 * (s.length[i] - 1))) & 3);
+  }
+  t.orbit = orbits(t.head);
+  return t;
 }
 
 Key canonical(const Short& s) {
@@ -109,6 +124,7 @@ Key canonical(const Short& s) {
   // head), every order within ties. The least key over them is the least over the whole class
   // restricted to these orders, the same for every configuration of the class.
   std::array<unsigned, 4> head, heads{}, sig;
+  const std::uint32_t occurs = s.occupancy[0] + s.occupancy[1] + s.occupancy[2] + s.occupancy[3];
   std::uint64_t nodes = 0;
   for (std::size_t v = 0; v < 4; ++v) {
     const unsigned bits = 2u * s.length[v];
@@ -118,7 +134,7 @@ Key canonical(const Short& s) {
     nodes = nodes << codebits | ((1u << bits) - 1);
   }
   for (std::size_t v = 0; v < 4; ++v)
-    sig[v] = s.length[v] << 13 | ((s.occurs >> (8 * v)) & 0xff) << 8 | heads[v] << 5 | (head[v] == v) << 4 |
+    sig[v] = s.length[v] << 13 | ((occurs >> (8 * v)) & 0xff) << 8 | heads[v] << 5 | (head[v] == v) << 4 |
              s.length[head[v]];
 
   // below[v]: nodes of a smaller signature; level[v]: of the same one, itself included.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config.hpp"
+#include "tables.hpp"
 
 namespace check {
 
@@ -16,13 +17,17 @@ namespace check {
 struct Short {
   static constexpr int longest = 6;
   std::uint64_t paths = 0;
-  std::array<std::uint8_t, 4> length{};  // nodes of path i
-  std::uint32_t occurs = 0;              // byte v: the entries equal to node v, over all paths
+  std::array<std::uint8_t, 4> length{};      // nodes of path i
+  std::array<std::uint32_t, 4> occupancy{};  // byte v of entry i: the entries of path i equal to v
+  std::uint16_t edges = 0;                   // bit 4 * from + to for every edge
 };
 
 // Reads a line in the short plain form into s and returns true; returns false for any other
 // line, which the table then does not take.
 bool shortform(std::string_view line, Short& s);
+
+// The tables of the line's configuration, as structure gives them.
+ConfigTables tables(const Short& s);
 
 // The canonical form of a configuration's class under relabelling: the least key over all
 // relabellings p of the nodes, where p maps the configuration c to c' with c'[p(i)] = p(c[i]).

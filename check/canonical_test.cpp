@@ -85,17 +85,17 @@ TEST(Shortform, TakesPlainLinesOfPathsUpToSixNodes) {
   }
 }
 
-TEST(Shortform, HoldsThePathsOfTheLine) {
+TEST(Shortform, HoldsThePathsOfTheLineAndItsTables) {
   for (const Nodes& c : samples()) {
     const Short s = shortof(c);
     // The identity's key is the paths as they stand.
     EXPECT_EQ(nodes(decode(s.paths)), c) << reference::join(c);
-    for (std::size_t v = 0; v < 4; ++v) {
-      EXPECT_EQ(s.length[v], c[v].size());
-      std::size_t count = 0;
-      for (const auto& p : c) count += static_cast<std::size_t>(std::count(p.begin(), p.end(), static_cast<int>(v)));
-      EXPECT_EQ((s.occurs >> (8 * v)) & 0xff, count);
-    }
+    Config config;
+    for (std::size_t i = 0; i < 4; ++i) config[i].assign(c[i].begin(), c[i].end());
+    const ConfigTables got = tables(s), want = structure(config);
+    EXPECT_TRUE(got.edges == want.edges && got.occupancy == want.occupancy && got.head == want.head &&
+                got.orbit == want.orbit)
+        << reference::join(c);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "classify.hpp"
-#include "plain.hpp"
 
 namespace check {
 
@@ -45,9 +44,7 @@ std::optional<Verdict> Verdicts::line(std::string_view text) {
   if (!shortform(text, s)) return std::nullopt;
   const Key key = canonical(s);
   if (const auto known = find(key)) return known;
-  ConfigTables tables;
-  plain(text, tables);
-  const Verdict verdict = decide(tables);
+  const Verdict verdict = decide(tables(s));
   store(key, verdict);
   return verdict;
 }

@@ -23,20 +23,24 @@ std::size_t checked(std::size_t count) {
 Verdicts::Verdicts(std::size_t count) : table_(checked(count)) {}
 
 std::size_t Verdicts::slot(Key key) const {
-  // Fibonacci hashing: the high bits of the product mix every bit of the key.
-  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15u) >> 40) & (table_.size() - 1);
+  // Fibonacci hashing: the high bits of the product mix every bit of the key. The slots go in
+  // pairs, the class kept last first, so that two classes of one pair do not drive each other out.
+  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15u) >> 40) & (table_.size() - 1) & ~std::size_t{1};
 }
 
 std::optional<Verdict> Verdicts::find(Key key) const {
   if (table_.empty()) return std::nullopt;
-  const std::uint64_t held = table_[slot(key)];
-  if ((held & keymask) != key) return std::nullopt;
-  return static_cast<Verdict>(held >> verdictshift);
+  const std::size_t at = slot(key);
+  for (std::size_t i = at; i < at + 2 && i < table_.size(); ++i)
+    if ((table_[i] & keymask) == key) return static_cast<Verdict>(table_[i] >> verdictshift);
+  return std::nullopt;
 }
 
 void Verdicts::store(Key key, Verdict verdict) {
   if (table_.empty()) return;
-  table_[slot(key)] = key | std::uint64_t{static_cast<unsigned>(verdict)} << verdictshift;
+  const std::size_t at = slot(key);
+  if (at + 1 < table_.size()) table_[at + 1] = table_[at];
+  table_[at] = key | std::uint64_t{static_cast<unsigned>(verdict)} << verdictshift;
 }
 
 std::optional<Verdict> Verdicts::line(std::string_view text) {

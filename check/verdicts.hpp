@@ -12,7 +12,8 @@
 namespace check {
 
 // A table of verdicts by relabelling class, of fixed size: each slot holds one class's key
-// (canonical) and its verdict, a later class of the same slot replacing it. It holds verdicts of
+// (canonical) and its verdict. A key has a pair of slots; a class stored there takes the first,
+// the class that held it moves to the second, and the class in the second is dropped. It holds verdicts of
 // classes, never lines, and changes no verdict: a line's class has the verdict of each of its
 // lines (canonical says why), and a line whose class is not there is decided itself.
 class Verdicts {
@@ -28,9 +29,9 @@ class Verdicts {
   // there, otherwise decided from the line and kept. Nothing for a line of any other form.
   std::optional<Verdict> line(std::string_view text);
 
-  // The verdict kept for the class of key, if its slot holds that class.
+  // The verdict kept for the class of key, if its pair of slots holds that class.
   std::optional<Verdict> find(Key key) const;
-  // Keeps the verdict of the class of key in its slot, in place of what the slot held.
+  // Keeps the verdict of the class of key in the first slot of its pair, as the class description says.
   void store(Key key, Verdict verdict);
 
  private:

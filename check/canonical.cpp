@@ -74,6 +74,7 @@ bool shortform(std::string_view line, Short& s) {
   const char* at = line.data();
   const char* const end = at + line.size();
   std::uint64_t paths = 0;
+  std::uint32_t heads = 0;
   unsigned edges = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     if (i > 0) {
@@ -85,6 +86,8 @@ bool shortform(std::string_view line, Short& s) {
     if (v > 3) return false;
     std::uint64_t code = 4 | v;
     std::uint32_t occupancy = 1u << (8 * v);
+    s.head[i] = static_cast<std::uint8_t>(v);
+    heads += 1u << (8 * v);
     unsigned length = 1;
     while (at != end && *at == ',') {
       // Past the longest path the code would lose its leading bits.
@@ -102,6 +105,7 @@ bool shortform(std::string_view line, Short& s) {
     s.occupancy[i] = occupancy;
   }
   s.paths = paths;
+  s.heads = heads;
   s.edges = static_cast<std::uint16_t>(edges);
   return at == end;
 }
@@ -111,7 +115,7 @@ ConfigTables tables(const Short& s) {
   t.edges = EdgeSet(s.edges);
   for (std::size_t i = 0; i < 4; ++i) {
     for (std::size_t v = 0; v < 4; ++v) t.occupancy[i][v] = static_cast<std::int32_t>((s.occupancy[i] >> (8 * v)) & 0xff);
-    t.head[i] = static_cast<Node>((s.paths >> (codebits * (3 - i) + 2 * (s.length[i] - 1))) & 3);
+    t.head[i] = s.head[i];
   }
   t.orbit = orbits(t.head);
   return t;
@@ -123,22 +127,30 @@ Key canonical(const Short& s) {
   // paths begin with it, whether its path begins with itself, the length of the path of its
   // head), every order within ties. The least key over them is the least over the whole class
   // restricted to these orders, the same for every configuration of the class.
-  std::array<unsigned, 4> head, heads{}, sig;
   const std::uint32_t occurs = s.occupancy[0] + s.occupancy[1] + s.occupancy[2] + s.occupancy[3];
+  std::array<unsigned, 4> sig;
   std::uint64_t nodes = 0;
   for (std::size_t v = 0; v < 4; ++v) {
-    const unsigned bits = 2u * s.length[v];
-    const unsigned code = (s.paths >> (codebits * (3 - v))) & field;
-    head[v] = (code >> (bits - 2)) & 3u;
-    ++heads[head[v]];
-    nodes = nodes << codebits | ((1u << bits) - 1);
+    nodes = nodes << codebits | ((1u << (2 * s.length[v])) - 1);
+    sig[v] = s.length[v] << 13 | ((occurs >> (8 * v)) & 0xff) << 8 | ((s.heads >> (8 * v)) & 0xff) << 5 |
+             (s.head[v] == v) << 4 | s.length[s.head[v]];
   }
+
+  // Without ties the only order: p[v] is the number of nodes of a smaller signature.
+  std::array<unsigned, 4> below{};
+  bool tie = false;
   for (std::size_t v = 0; v < 4; ++v)
-    sig[v] = s.length[v] << 13 | ((occurs >> (8 * v)) & 0xff) << 8 | heads[v] << 5 | (head[v] == v) << 4 |
-             s.length[head[v]];
+    for (std::size_t w = v + 1; w < 4; ++w) {
+      const bool less = sig[v] < sig[w];
+      below[w] += less;
+      below[v] += !less;
+      tie |= sig[v] == sig[w];
+    }
+  if (!tie) return relabelled(s, nodes, indexes[below[0] | below[1] << 2 | below[2] << 4 | below[3] << 6]);
 
   // below[v]: nodes of a smaller signature; level[v]: of the same one, itself included.
-  std::array<unsigned, 4> below{}, level = {1, 1, 1, 1};
+  below = {};
+  std::array<unsigned, 4> level = {1, 1, 1, 1};
   for (std::size_t v = 0; v < 4; ++v)
     for (std::size_t w = v + 1; w < 4; ++w) {
       below[w] += sig[v] < sig[w];
@@ -147,9 +159,6 @@ Key canonical(const Short& s) {
       level[v] += same;
       level[w] += same;
     }
-  if (level[0] + level[1] + level[2] + level[3] == 4)
-    return relabelled(s, nodes, indexes[below[0] | below[1] << 2 | below[2] << 4 | below[3] << 6]);
-
   Key least = ~Key{0};
   for (std::size_t q = 0; q < 24; ++q) {
     bool fits = true;

@@ -19,6 +19,8 @@ struct Short {
   std::uint64_t paths = 0;
   std::array<std::uint8_t, 4> length{};      // nodes of path i
   std::array<std::uint32_t, 4> occupancy{};  // byte v of entry i: the entries of path i equal to v
+  std::array<std::uint8_t, 4> head{};        // first node of path i
+  std::uint32_t heads = 0;                   // byte v: the paths that begin with v
   std::uint16_t edges = 0;                   // bit 4 * from + to for every edge
 };
 

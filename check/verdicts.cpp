@@ -11,6 +11,15 @@ namespace {
 constexpr int verdictshift = 56;
 constexpr std::uint64_t keymask = (std::uint64_t{1} << verdictshift) - 1;
 
+// Whether a line of these edges (bit 4 * from + to each) goes through the table: two or three
+// distinct edges, as many as every line that regen_enum writes has. Each x & (x - 1) drops the
+// lowest bit.
+bool tabled(unsigned edges) {
+  const unsigned two = edges & (edges - 1);  // 0 with fewer than two
+  const unsigned three = two & (two - 1);
+  return two != 0 && (three & (three - 1)) == 0;
+}
+
 // count, checked before anything is allocated.
 std::size_t checked(std::size_t count) {
   if (count > (std::size_t{1} << 24) || (count & (count - 1)) != 0)
@@ -46,6 +55,9 @@ void Verdicts::store(Key key, Verdict verdict) {
 std::optional<Verdict> Verdicts::line(std::string_view text) {
   Short s;
   if (!shortform(text, s)) return std::nullopt;
+  // With fewer edges the decision is at once; the classes of lines with more are too many to
+  // come back: on the benchmark's mixed lines, finding their keys costs more than the table saves.
+  if (!tabled(s.edges)) return decide(tables(s));
   const Key key = canonical(s);
   if (const auto known = find(key)) return known;
   const Verdict verdict = decide(tables(s));

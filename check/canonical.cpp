@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace check {
 
@@ -71,32 +72,42 @@ Key relabelled(const Short& s, std::uint64_t nodes, std::size_t q) {
 }  // namespace
 
 bool shortform(std::string_view line, Short& s) {
-  const char* at = line.data();
-  const char* const end = at + line.size();
+  // The line is copied with a 0 after it, which is neither a node nor a separator, so that no
+  // read needs a test of the end. Four paths of six nodes and their separators make the longest.
+  constexpr std::size_t longestline = 4 * (2 * Short::longest) - 1;
+  if (line.empty() || line.size() > longestline) return false;
+  char text[longestline + 1];
+  std::memcpy(text, line.data(), line.size());
+  text[line.size()] = 0;
+  // A count of one in byte v, and the bit of each edge.
+  static constexpr std::uint32_t one[4] = {1, 1u << 8, 1u << 16, 1u << 24};
+  static constexpr auto bit = [] {
+    std::array<std::uint16_t, 16> bits{};
+    for (unsigned k = 0; k < 16; ++k) bits[k] = static_cast<std::uint16_t>(1u << k);
+    return bits;
+  }();
+
+  const char* at = text;
   std::uint64_t paths = 0;
   std::uint32_t heads = 0;
   unsigned edges = 0;
   for (std::size_t i = 0; i < 4; ++i) {
-    if (i > 0) {
-      if (at == end || *at != '|') return false;
-      ++at;
-    }
-    if (at == end) return false;
+    if (i > 0 && *at++ != '|') return false;
     unsigned v = static_cast<unsigned char>(*at++) - unsigned{'0'};
     if (v > 3) return false;
     std::uint64_t code = 4 | v;
-    std::uint32_t occupancy = 1u << (8 * v);
+    std::uint32_t occupancy = one[v];
     s.head[i] = static_cast<std::uint8_t>(v);
-    heads += 1u << (8 * v);
+    heads += one[v];
     unsigned length = 1;
-    while (at != end && *at == ',') {
+    while (*at == ',') {
+      const unsigned next = static_cast<unsigned char>(at[1]) - unsigned{'0'};
       // Past the longest path the code would lose its leading bits.
-      if (++at == end || length == Short::longest) return false;
-      const unsigned next = static_cast<unsigned char>(*at++) - unsigned{'0'};
-      if (next > 3) return false;
+      if (next > 3 || length == Short::longest) return false;
+      at += 2;
       code = code << 2 | next;
-      occupancy += 1u << (8 * next);
-      edges |= 1u << (4 * v + next);
+      occupancy += one[next];
+      edges |= bit[4 * v + next];
       v = next;
       ++length;
     }
@@ -107,7 +118,8 @@ bool shortform(std::string_view line, Short& s) {
   s.paths = paths;
   s.heads = heads;
   s.edges = static_cast<std::uint16_t>(edges);
-  return at == end;
+  // The whole line read: a 0 of the line itself stops the reading too, short of its end.
+  return at == text + line.size();
 }
 
 ConfigTables tables(const Short& s) {

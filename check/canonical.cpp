@@ -184,7 +184,9 @@ Config decode(Key key) {
   Config c;
   for (std::size_t slot = 0; slot < 4; ++slot) {
     const unsigned code = (key >> (codebits * (3 - slot))) & ((1u << codebits) - 1);
-    for (int at = (std::bit_width(code) - 1) / 2 - 1; at >= 0; --at) c[slot].push_back((code >> (2 * at)) & 3);
+    // The nodes below the leading 1; none in a field without one.
+    const int nodes = (static_cast<int>(std::bit_width(code)) - 1) / 2;
+    for (int at = nodes - 1; at >= 0; --at) c[slot].push_back(static_cast<Node>((code >> (2 * at)) & 3));
   }
   return c;
 }

@@ -51,7 +51,8 @@ ConfigTables tables(const Short& s);
 using Key = std::uint64_t;
 Key canonical(const Short& s);
 
-// The configuration whose paths a key holds, for the tests.
+// The configuration whose paths a key of canonical holds, for the tests. A field of any other
+// key without its leading 1 gives an empty path.
 Config decode(Key key);
 
 }  // namespace check

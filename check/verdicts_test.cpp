@@ -81,6 +81,20 @@ TEST(Verdicts, SlotHoldsTheWholeKeyAndItsVerdict) {
   }
 }
 
+TEST(Verdicts, PairOfSlotsKeepsTheLastTwoClasses) {
+  // Two slots, one pair: every key falls in it.
+  Verdicts two(2);
+  const Key first = 0x10004000400040u, second = 0x10004000400041u, third = 0x10004000400042u;
+  two.store(first, Verdict::safe);
+  two.store(second, Verdict::infeasible);
+  EXPECT_EQ(two.find(first), Verdict::safe);
+  EXPECT_EQ(two.find(second), Verdict::infeasible);
+  two.store(third, Verdict::dangerous);
+  EXPECT_EQ(two.find(first), std::nullopt);
+  EXPECT_EQ(two.find(second), Verdict::infeasible);
+  EXPECT_EQ(two.find(third), Verdict::dangerous);
+}
+
 TEST(Verdicts, SizeIsAPowerOfTwo) {
   for (const std::size_t slots : {std::size_t{3}, std::size_t{6}, (std::size_t{1} << 24) + 1, std::size_t{1} << 25})
     EXPECT_THROW(Verdicts{slots}, std::invalid_argument) << slots;

@@ -139,13 +139,32 @@ Key canonical(const Short& s) {
   // paths begin with it, whether its path begins with itself, the length of the path of its
   // head), every order within ties. The least key over them is the least over the whole class
   // restricted to these orders, the same for every configuration of the class.
+  // The signatures, made for all four nodes at once in words of a byte per node: the high byte
+  // of node v's is its path's length (3 bits) and occurrences (5 bits), the low byte how many
+  // paths begin with it (3 bits), whether its path does (1 bit) and the length of its head's
+  // path (3 bits).
+  const auto bytes = [](const std::array<std::uint8_t, 4>& b) {
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+  };
+  const std::uint32_t lengths = bytes(s.length), heads = bytes(s.head);
   const std::uint32_t occurs = s.occupancy[0] + s.occupancy[1] + s.occupancy[2] + s.occupancy[3];
+  const std::uint32_t other = heads ^ 0x03020100u;  // byte v is 0 where path v begins with v
+  const std::uint32_t own = ((other | other >> 1) & 0x01010101u) ^ 0x01010101u;
+  const std::uint32_t headlengths = bytes({s.length[s.head[0]], s.length[s.head[1]], s.length[s.head[2]],
+                                           s.length[s.head[3]]});
+  const std::uint32_t high = lengths << 5 | occurs;
+  const std::uint32_t low = s.heads << 5 | own << 4 | headlengths;
+  // Byte v of x to bits 16 v to 16 v + 7.
+  const auto spread = [](std::uint64_t x) {
+    x = (x | x << 16) & 0x0000ffff0000ffffu;
+    return (x | x << 8) & 0x00ff00ff00ff00ffu;
+  };
+  const std::uint64_t sigs = spread(high) << 8 | spread(low);
   std::array<unsigned, 4> sig;
   std::uint64_t nodes = 0;
   for (std::size_t v = 0; v < 4; ++v) {
     nodes = nodes << codebits | ((1u << (2 * s.length[v])) - 1);
-    sig[v] = s.length[v] << 13 | ((occurs >> (8 * v)) & 0xff) << 8 | ((s.heads >> (8 * v)) & 0xff) << 5 |
-             (s.head[v] == v) << 4 | s.length[s.head[v]];
+    sig[v] = static_cast<unsigned>(sigs >> (16 * v)) & 0xffffu;
   }
 
   // Without ties the only order: p[v] is the number of nodes of a smaller signature.

@@ -40,9 +40,13 @@ std::size_t Verdicts::slot(Key key) const {
 std::optional<Verdict> Verdicts::find(Key key) const {
   if (table_.empty()) return std::nullopt;
   const std::size_t at = slot(key);
-  for (std::size_t i = at; i < at + 2 && i < table_.size(); ++i)
-    if ((table_[i] & keymask) == key) return static_cast<Verdict>(table_[i] >> verdictshift);
-  return std::nullopt;
+  std::uint64_t held = table_[at];
+  if ((held & keymask) != key) {
+    if (at + 1 == table_.size()) return std::nullopt;
+    held = table_[at + 1];
+    if ((held & keymask) != key) return std::nullopt;
+  }
+  return static_cast<Verdict>(held >> verdictshift);
 }
 
 void Verdicts::store(Key key, Verdict verdict) {

@@ -134,11 +134,12 @@ ConfigTables tables(const Short& s) {
 }
 
 Key canonical(const Short& s) {
-  // Every relabelling maps the candidates of c onto those of its image: the orders of the nodes
-  // by a signature that moves with the nodes (the node's path length and occurrences, how many
-  // paths begin with it, whether its path begins with itself, the length of the path of its
-  // head), every order within ties. The least key over them is the least over the whole class
-  // restricted to these orders, the same for every configuration of the class.
+  // The candidates: the relabellings that number the nodes in the order of a signature that
+  // moves with them (the node's path length and occurrences, how many paths begin with it,
+  // whether its path begins with itself, the length of the path of its head), every order within
+  // ties. Those of r(c), a relabelling of c, are p r^-1 for those p of c, and give the same
+  // configurations; so the least key among them is the same for every configuration of a class.
+  //
   // The signatures, made for all four nodes at once in words of a byte per node: the high byte
   // of node v's is its path's length (3 bits) and occurrences (5 bits), the low byte how many
   // paths begin with it (3 bits), whether its path does (1 bit) and the length of its head's

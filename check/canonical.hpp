@@ -31,9 +31,10 @@ bool shortform(std::string_view line, Short& s);
 // The tables of the line's configuration, as structure gives them.
 ConfigTables tables(const Short& s);
 
-// The canonical form of a configuration's class under relabelling: the least key over all
-// relabellings p of the nodes, where p maps the configuration c to c' with c'[p(i)] = p(c[i]).
-// The key holds the codes of the four paths of c', slot 0 in the highest 14 bits; it is never 0.
+// The canonical form of a configuration's class under relabelling: the key of a relabelling c'
+// of c, where a relabelling p of the nodes maps c to c' with c'[p(i)] = p(c[i]), the same for
+// every configuration of the class. The key holds the codes of the four paths of c', slot 0 in
+// the highest 14 bits; it is never 0.
 //
 // The verdict is the same for every configuration of a class, so the class's key may stand for
 // the verdict of each of its lines:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "classify.hpp"
@@ -22,17 +23,22 @@ std::string report(const Tally& tally) {
 
 bool Analysis::line(std::string_view text) {
   ++tally_.total;
-  // The plain form straight into the tables; every other line, and every fault, by the reader.
-  ConfigTables tables;
-  if (!plain(text, tables)) {
-    const std::string fault = parseline(text, config_);
-    if (!fault.empty()) {
-      error_ = "line " + std::to_string(tally_.total) + ": " + fault;
-      return false;
+  // The short plain form through the table of verdicts by class; any other plain line straight
+  // into the tables; every other line, and every fault, by the reader.
+  std::optional<Verdict> verdict = verdicts_.line(text);
+  if (!verdict) {
+    ConfigTables tables;
+    if (!plain(text, tables)) {
+      const std::string fault = parseline(text, config_);
+      if (!fault.empty()) {
+        error_ = "line " + std::to_string(tally_.total) + ": " + fault;
+        return false;
+      }
+      tables = structure(config_);
     }
-    tables = structure(config_);
+    verdict = decide(tables);
   }
-  switch (decide(tables)) {
+  switch (*verdict) {
     case Verdict::untested:
     case Verdict::infeasible:
       break;

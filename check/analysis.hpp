@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config.hpp"
+#include "verdicts.hpp"
 
 namespace check {
 
@@ -31,6 +32,9 @@ inline constexpr std::size_t linelimit = std::size_t{1} << 20;
 // longer than linelimit is rejected with "line N: longer than 1048576 bytes".
 class Analysis {
  public:
+  // With a table of verdicts by class of the given number of slots (Verdicts).
+  explicit Analysis(std::size_t slots = Verdicts::slots) : verdicts_(slots) {}
+
   // Takes the next bytes. Returns false, and takes nothing more, once a line has been rejected.
   bool feed(std::string_view bytes);
   // Ends the input. Returns false if a line was rejected.
@@ -45,6 +49,7 @@ class Analysis {
   bool toolong();
 
   Tally tally_;
+  Verdicts verdicts_;
   Config config_;
   std::string partial_;  // the start of a line that a chunk ended in
   std::string error_;

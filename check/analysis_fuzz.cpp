@@ -8,7 +8,9 @@
 //     from the definitions): the 64-bit ranks where the 64-bit path finishes, the big-integer
 //     ranks where it overflows;
 //   - the counts, the first dangerous line and the error of the run, fed whole or in chunks,
-//     against a recount of the lines one by one.
+//     against a recount of the lines one by one; the run goes through its table of verdicts by
+//     class, and each line of the recount through a table of two slots, whose verdict must be
+//     classify's for that line.
 // A rejected line is an outcome; a crash, a sanitizer report, a hang or a failed check is a
 // finding.
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include "rank.hpp"
 #include "reader.hpp"
 #include "tables.hpp"
+#include "verdicts.hpp"
 
 namespace {
 
@@ -179,6 +182,7 @@ int fuzzcheck(std::string_view bytes, bool everyline) {
   std::string error;
   Config config;
   std::optional<std::pair<Config, Verdict>> chosen;
+  Verdicts small(2);
   std::size_t candidates = 0;
   std::string_view rest = bytes;
   for (bool more = !rest.empty(); more;) {
@@ -202,6 +206,7 @@ int fuzzcheck(std::string_view bytes, bool everyline) {
     }
     if (!everyline && recount.total > classified) continue;
     const Verdict verdict = classify(config);
+    if (const std::optional<Verdict> cached = small.line(line)) require(*cached == verdict);
     if (verdict == Verdict::safe || verdict == Verdict::dangerous) ++recount.feasible;
     if (verdict == Verdict::dangerous && recount.dangerous++ == 0) recount.first = line;
     if (!twoedges(config)) continue;

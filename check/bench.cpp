@@ -1,17 +1,27 @@
-// Time of classify per line and of whole analyser runs over two files in the build tree: the
+// Time of classify per line and of whole analyser runs over three files in the build tree: the
 // generated data file (written by the generator's test copy, or by the benchmark target before
-// it runs) and a hand-made file of mixed lines that this benchmark writes itself.
+// it runs), a hand-made file of mixed lines, and the first line of every relabelling class of the
+// generated file (so that no class repeats), the last two written by this benchmark itself.
+//
+// First it prints the ratio of the analysis to its floor (floorread: only reading the file and
+// cutting every line into its paths) on each file, the median of paired runs in turn. The same
+// ratio in instructions: valgrind --tool=callgrind on check_run FILE and on check_floor FILE.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis.hpp"
+#include "canonical.hpp"
 #include "classify.hpp"
+#include "floor.hpp"
 #include "reader.hpp"
 
 namespace {
@@ -72,6 +82,35 @@ void writemixed() {
   for (int n = 0; n < 200000; ++n) out << mixedline(random, n % 50 == 49 ? 4 : n % 4) << '\n';
 }
 
+// Writes the first line of each relabelling class of the generated file; false without it.
+bool writedistinct() {
+  std::ifstream in(REGEN_DATA_FILE, std::ios::binary);
+  std::ofstream out(REGEN_DISTINCT_FILE, std::ios::binary | std::ios::trunc);
+  std::set<check::Key> seen;
+  check::Short s;
+  for (std::string line; std::getline(in, line);)
+    if (check::shortform(line, s) && seen.insert(check::canonical(s)).second) out << line << '\n';
+  return !seen.empty();
+}
+
+// The median over paired runs of the time of the analysis of the file at path over that of its
+// floor, the two run in turn so that a drift of the machine's speed meets both alike.
+double ratio(const char* path) {
+  using clock = std::chrono::steady_clock;
+  std::vector<double> ratios;
+  for (int round = 0; round < 15; ++round) {
+    const auto start = clock::now();
+    std::ostringstream out;
+    benchmark::DoNotOptimize(check::run(path, out));
+    const auto middle = clock::now();
+    benchmark::DoNotOptimize(check::floorread(path));
+    const auto end = clock::now();
+    ratios.push_back(std::chrono::duration<double>(middle - start) / std::chrono::duration<double>(end - middle));
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + 7, ratios.end());
+  return ratios[7];
+}
+
 std::vector<check::Config> configs(const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<check::Config> all;
@@ -115,6 +154,13 @@ BENCHMARK(BM_run_mixed)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   writemixed();
+  if (writedistinct()) {
+    std::printf("analysis / floor in time, median of 15 paired runs:\n");
+    for (const char* path : {REGEN_DATA_FILE, REGEN_MIXED_FILE, REGEN_DISTINCT_FILE})
+      std::printf("  %.2f  %s\n", ratio(path), path);
+  } else {
+    std::printf("no data file: run regen_enum_testcopy first\n");
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

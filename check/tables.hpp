@@ -35,6 +35,10 @@ class EdgeSet {
     std::uint16_t rest_;
   };
 
+  EdgeSet() = default;
+  // The pairs whose bits, 4 * from + to, are set in bits.
+  explicit EdgeSet(std::uint16_t bits) : bits_(bits) {}
+
   // Both nodes must lie in 0 to 3.
   void insert(Edge e) { bits_ |= static_cast<std::uint16_t>(1u << (4 * e.from + e.to)); }
   // The bits counted in parallel: std::popcount is a library call on targets without a popcount

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -45,8 +46,9 @@ struct Exact {
   std::vector<ExactRow> system, probes;
 };
 
-// Paths must be non-empty, with every node in 0 to 3.
-inline Exact exact(const Paths& c) {
+// Paths must be non-empty, with every node in 0 to 3. The reference edge is the least edge,
+// or the one given, which must be an edge of the paths.
+inline Exact exact(const Paths& c, std::optional<std::pair<int, int>> reference = std::nullopt) {
   std::set<std::pair<int, int>> edges;
   for (const auto& p : c)
     for (std::size_t k = 1; k < p.size(); ++k) edges.insert({p[k - 1], p[k]});
@@ -64,7 +66,7 @@ inline Exact exact(const Paths& c) {
     return i;
   };
 
-  const auto [R, S] = *edges.begin();
+  const auto [R, S] = reference.value_or(*edges.begin());
   Exact e;
   std::vector<ExactRow>& system = e.system;
   std::vector<ExactRow>& probes = e.probes;

@@ -4,6 +4,7 @@
 #include "edges.hpp"
 #include "lines.hpp"
 #include "replace.hpp"
+#include "shown.hpp"
 
 namespace gen {
 
@@ -54,8 +55,8 @@ int run(const std::string& path, std::ostream& report) {
   std::uint64_t count = 0;
   const Replaced replaced = replace(path, [&](std::ostream& out) { count = enumerate(paths, out); });
   if (!replaced.error.empty()) {
-    report << "regen_enum: cannot write " << path;
-    if (!replaced.target.empty()) report << " (link to " << replaced.target << ")";
+    report << "regen_enum: cannot write " << shown(path);
+    if (!replaced.target.empty()) report << " (link to " << shown(replaced.target) << ")";
     report << ": " << replaced.error << '\n';
     return finish(report, 1);
   }

@@ -703,17 +703,19 @@ TEST(ReplaceFaults, DotDotLeadsOnlyBackTheWayTheWalkCame) {
   // run fails with a reason naming the way to cu, before the fill is called, and
   // shared/real/data.txt and the private file stay as they were. Unmoved, the same link leads
   // to shared/real/data.txt. Beyond the folder the walk begins in, ".." is the kernel's: from
-  // the working directory entry its parent, and at "/" "/" itself.
+  // the working directory entry its parent, and at "/" "/" itself, also where a link led there.
   const struct {
     const char* what;
     bool moved;      // cu is moved at the walk's second ".."
     bool fromentry;  // the path is relative, from entry as the working directory
     bool fromroot;   // the path begins with "/../.."
+    bool linkroot;   // the path is a link whose target begins with "/../.."
   } cases[] = {
-      {"unmoved", false, false, false},
-      {"moved", true, false, false},
-      {"beyond the working directory", false, true, false},
-      {"beyond the root", false, false, true},
+      {"unmoved", false, false, false, false},
+      {"moved", true, false, false, false},
+      {"beyond the working directory", false, true, false, false},
+      {"beyond the root", false, false, true, false},
+      {"beyond the root after a link", false, false, false, true},
   };
   for (const auto& c : cases) {
     const fs::path dir = scratch(c.what);
@@ -743,6 +745,10 @@ TEST(ReplaceFaults, DotDotLeadsOnlyBackTheWayTheWalkCame) {
       path = "../shared/real/data.txt";
     }
     if (c.fromroot) path = "/../.." / file.relative_path();
+    if (c.linkroot) {
+      fs::create_symlink("/../.." / file.relative_path(), dir / "entry" / "root");
+      path = dir / "entry" / "root";
+    }
     faults::start(plan);
     const Replaced replaced = replace(path.string(), [&](std::ostream& out) {
       filled = true;

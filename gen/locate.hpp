@@ -29,13 +29,13 @@ struct Place {
 // links are followed in all ("Too many levels of symbolic links" beyond), and no joined path is
 // ever handed to the kernel, so the way may be longer than PATH_MAX.
 //
-// ".." leads back to the directory the walk entered the present one from, so after a link to
-// the directory holding the link's target, and never elsewhere: should the kernel's ".." be
-// another directory by then (one on the way was moved meanwhile), the walk stops with the
-// reason "directory moved during the walk: <way to it>". Only beyond the directory the walk
-// began in ("/" or the working directory) is ".." the kernel's alone (at "/" it stays there).
-// A directory of another user's on the way can thus choose which of the directories below it
-// the walk goes into, but not lead it out again.
+// ".." leads back to the directory from which the walk entered the present one (after a link,
+// the one above where the link's target led, as for the kernel), and never elsewhere: should
+// the kernel's ".." be another directory by then (one on the way was moved meanwhile), the walk
+// stops with the reason "directory moved during the walk: <way to it>". Only beyond the
+// directory the walk began in ("/" or the working directory) is ".." the kernel's alone (at "/"
+// it stays there). A directory of another user's on the way can thus choose which directory
+// within it the walk goes into, but not lead it out again.
 //
 // The walk ends at a regular file or a missing name in an existing directory. An existing file
 // that belongs neither to the effective user nor to the owner of its directory, in a sticky

@@ -56,7 +56,8 @@ bool trustedfile(const struct stat& file, const struct stat& dir) {
          (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-constexpr char untrustedfile[] = "file not trusted: another user's file in a sticky directory that other users may write";
+constexpr char untrustedfile[] =
+    "file not trusted: another user's file in a sticky directory that other users may write";
 
 constexpr int hops = 40;  // links followed at most, as the kernel's own limit
 

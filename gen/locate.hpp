@@ -24,10 +24,10 @@ struct Place {
 // is followed only when it belongs to the effective user or to root, whoever owns the directory
 // holding it and whatever that directory's mode; any other link stops the walk with the reason
 // "link not trusted: <link> belongs to uid <N>, neither the runner nor root", <link> being the
-// names walked to it (after a link, those its target gave), as shown. A link's target is read
-// where the link lies and takes the place of its name among the names still to walk. At most 40
-// links are followed in all ("Too many levels of symbolic links" beyond), and no joined path is
-// ever handed to the kernel, so the way may be longer than PATH_MAX.
+// names walked to it (after a link, those its target gave), escaped by shown. A link's target
+// is read where the link lies and takes the place of its name among the names still to walk.
+// At most 40 links are followed in all ("Too many levels of symbolic links" beyond), and no
+// joined path is ever handed to the kernel, so the way may be longer than PATH_MAX.
 //
 // ".." leads back to the directory from which the walk entered the present one (after a link,
 // the one above where the link's target led, as for the kernel), and never elsewhere: should

@@ -682,7 +682,8 @@ TEST(ReplaceFaults, NameTakenByAnotherFileAfterTheWalkIsNotTheOldFile) {
       EXPECT_EQ(raw, 0) << what << ": wait status " << raw;
       struct stat st;
       ASSERT_EQ(::lstat(file.c_str(), &st), 0) << what;
-      EXPECT_TRUE(kind == link ? S_ISLNK(st.st_mode) : kind == fifo ? S_ISFIFO(st.st_mode) : S_ISREG(st.st_mode)) << what;
+      const bool same = kind == link ? S_ISLNK(st.st_mode) : kind == fifo ? S_ISFIFO(st.st_mode) : S_ISREG(st.st_mode);
+      EXPECT_TRUE(same) << what << ": the name holds another kind of file";
       if (kind == regular) {
         EXPECT_TRUE(holds(file, "another file\n")) << what;
         EXPECT_EQ(st.st_uid, ::geteuid() == 0 ? child::nobody : ::geteuid()) << what;

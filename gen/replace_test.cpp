@@ -242,7 +242,9 @@ TEST(Replace, FollowsOnlyTheRunnersAndRootsLinks) {
     fs::create_directories(shared);
     ASSERT_EQ(::chown(shared.c_str(), c.folder, nogroup), 0) << what;
     ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0) << what;
-    const fs::path to = c.where == upper ? vault : c.where == datadir || c.where == onthewaygiven ? victim.parent_path() : victim;
+    const fs::path to = c.where == upper                                 ? vault
+                        : c.where == datadir || c.where == onthewaygiven ? victim.parent_path()
+                                                                         : victim;
     fs::create_symlink(to, link);
     ASSERT_EQ(::lchown(link.c_str(), c.link, nogroup), 0) << what;
     const std::string given = c.where == second ? "../shared/link" : "../shared/link/secret";

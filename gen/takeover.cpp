@@ -23,7 +23,8 @@ std::string rules(const Place& place, Rules& rules) {
   // Opened again by name, since the walk's descriptor reads nothing: the name may stand for
   // another file by now, a link or a FIFO put there meanwhile, which this open neither follows
   // nor waits on nor takes as a terminal, and whose rules are not taken.
-  const Fd old(::openat(place.dir.get(), place.base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const Fd old(
+      ::openat(place.dir.get(), place.base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (old.get() < 0) {
     if (errno == ELOOP) return changed;  // a link now
     return errno == EACCES ? std::string() : reason(errno);

@@ -701,10 +701,11 @@ TEST(ReplaceFaults, DotDotLeadsOnlyBackTheWayTheWalkCame) {
   // user may own and move. Here, just as the walk asks for cu's "..", cu is moved into
   // elsewhere, where a link "real" that the walk would follow (the runner's own, as a hard link
   // of one of root's would be) names a private folder. ".." must not lead into elsewhere: the
-  // run fails with a reason naming the way to cu, before the fill is called, and
-  // shared/real/data.txt and the private file stay as they were. Unmoved, the same link leads
-  // to shared/real/data.txt. Beyond the folder the walk begins in, ".." is the kernel's: from
-  // the working directory entry its parent, and at "/" "/" itself, also where a link led there.
+  // run fails with a reason naming the way to cu (whose name holds an escape byte, shown as
+  // \x1b), before the fill is called, and shared/real/data.txt and the private file stay as
+  // they were. Unmoved, the same link leads to shared/real/data.txt. Beyond the folder the walk
+  // begins in, ".." is the kernel's: from the working directory entry its parent, and at "/" "/"
+  // itself, also where a link led there.
   const struct {
     const char* what;
     bool moved;      // cu is moved at the walk's second ".."
@@ -722,21 +723,22 @@ TEST(ReplaceFaults, DotDotLeadsOnlyBackTheWayTheWalkCame) {
     const fs::path dir = scratch(c.what);
     const fs::path file = dir / "shared" / "real" / "data.txt", victim = dir / "vault" / "data" / "data.txt";
     fs::create_directories(dir / "entry");
-    fs::create_directories(dir / "shared" / "cu");
+    const std::string cu = "cu\x1b";
+    fs::create_directories(dir / "shared" / cu);
     fs::create_directories(file.parent_path());
     fs::create_directories(dir / "elsewhere");
     fs::create_directories(victim.parent_path());
     ASSERT_EQ(::chmod((dir / "vault").c_str(), 0700), 0);
     put(file, old);
     put(victim, "secret\n");
-    const std::string given = "../shared/cu/../real/data.txt";
+    const std::string given = "../shared/" + cu + "/../real/data.txt";
     fs::create_symlink(given, dir / "entry" / "data");
     fs::create_directory_symlink(victim.parent_path(), dir / "elsewhere" / "real");
     int dotdots = 0;
     bool filled = false;
     const std::vector<Fault> plan = {{.fn = "openat", .when = [&](const Call& call) {
                                         if (call.path == ".." && ++dotdots == 2 && c.moved)
-                                          fs::rename(dir / "shared" / "cu", dir / "elsewhere" / "cu");
+                                          fs::rename(dir / "shared" / cu, dir / "elsewhere" / cu);
                                         return false;
                                       }}};
     const fs::path here = fs::current_path();
@@ -758,7 +760,8 @@ TEST(ReplaceFaults, DotDotLeadsOnlyBackTheWayTheWalkCame) {
     faults::stop();
     fs::current_path(here);
     if (c.moved) {
-      EXPECT_EQ(replaced.error, "directory moved during the walk: " + (dir / "entry" / ".." / "shared" / "cu").string())
+      const fs::path shown = dir / "entry" / ".." / "shared" / "cu\\x1b";
+      EXPECT_EQ(replaced.error, "directory moved during the walk: " + shown.string())
           << c.what;
       EXPECT_EQ(replaced.target, (dir / "entry" / given).string()) << c.what;
       EXPECT_FALSE(filled) << c.what;

@@ -102,7 +102,8 @@ std::string found(const At& at, std::string name, Place& place) {
   return {};
 }
 
-// Goes up from at to its parent, which must be back.back() where the walk came from one.
+// Goes up from at to the directory the walk came down from, back.back(), which the kernel's
+// ".." must still be; with back empty, beyond where the walk began, to the kernel's "..".
 // Returns an empty string or the reason.
 std::string up(At& at, std::vector<Id>& back, const std::string& walked) {
   At parent;

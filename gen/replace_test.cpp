@@ -342,10 +342,10 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
 TEST(Replace, WalksThePathAsTheKernelDoes) {
   // Scenarios in a folder holding data.txt, a/data.txt and the folder a/b, each name followed as
   // the kernel would: ".." after a link goes up from the link's target, not from the text (l ->
-  // a/b, l/../data.txt is a/data.txt), also within a link's own target; a link to "a/" or to
-  // "a", a path ending in "/" or "..", name a folder, which is never written; a path or a link
-  // ending in "/" names no file, and no missing one is created; a link through a file is no
-  // way. An absolute link starts again from "/". Where the links led is their last target with
+  // a/b, l/../data.txt is a/data.txt), also within a link's own target, and each of two in a row
+  // one step further up; a link to "a/" or to "a", a path ending in "/" or "..", name a folder,
+  // which is never written; a path or a link ending in "/" names no file, and no missing one is
+  // created; a link through a file is no way. An absolute link starts again from "/". Where the links led is their last target with
   // the names after it. Nothing is made beside the files.
   const struct {
     const char* what;
@@ -357,6 +357,8 @@ TEST(Replace, WalksThePathAsTheKernelDoes) {
     const char* target;   // where the links led, in the folder, if any link was followed
   } cases[] = {
       {"dot_dot_after_a_link", "a/b", nullptr, "l/../data.txt", 0, "a/data.txt", "a/b/../data.txt"},
+      {"two_dot_dots_in_a_row", nullptr, nullptr, "a/b/../../data.txt", 0, "data.txt", nullptr},
+      {"two_dot_dots_in_a_row_after_a_link", "a/b", nullptr, "l/../../a/data.txt", 0, "a/data.txt", "a/b/../../a/data.txt"},
       {"dot_dot_in_a_link_after_a_link", "l2/..", "a/b", "l/data.txt", 0, "a/data.txt", "a/b/../data.txt"},
       {"absolute_link_then_dot_dot", "/a/b", nullptr, "l/../data.txt", 0, "a/data.txt", "a/b/../data.txt"},
       {"absolute_link_to_a_link", "/l2/..", "a/b", "l/data.txt", 0, "a/data.txt", "a/b/../data.txt"},

@@ -637,11 +637,14 @@ TEST(ReplaceFaults, NameTakenByAnotherFileAfterTheWalkIsNotTheOldFile) {
   // checked: the run fails with "file changed while it was looked at" before the fill is
   // called; what took the name stays there as it was, the private file too. The open neither
   // follows the link nor waits for a writer on the FIFO: a run still going after 10 seconds is
-  // ended by SIGALRM.
-  enum Kind { link, fifo, regular };
-  const char* const kindnames[] = {"a link", "a FIFO", "a regular file"};
+  // ended by SIGALRM. A link that takes the name only once the old file is open changes
+  // nothing: the rules are read from the file opened, so the run puts the new file in place of
+  // the link with the old file's mode (0640), not the private file's (0604), which stays.
+  enum Kind { link, fifo, regular, linklater };
+  const char* const kindnames[] = {"a link", "a FIFO", "a regular file", "a link once the file is open"};
   for (const bool unnamed : ways()) {
-    for (const Kind kind : {link, fifo, regular}) {
+    for (const Kind kind : {link, fifo, regular, linklater}) {
+      const bool later = kind == linklater;
       const std::string what = std::string(wayname(unnamed)) + ", taken by " + kindnames[kind];
       const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(kind));
       const fs::path folder = dir / "shared", file = folder / "data.txt", swap = folder / "swap";
@@ -651,8 +654,10 @@ TEST(ReplaceFaults, NameTakenByAnotherFileAfterTheWalkIsNotTheOldFile) {
       ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
       ASSERT_EQ(::chmod(victim.parent_path().c_str(), 0700), 0);
       put(victim, "secret\n");
+      ASSERT_EQ(::chmod(victim.c_str(), 0604), 0);
       put(file, old);
-      if (kind == link) fs::create_symlink(victim, swap);
+      ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+      if (kind == link || later) fs::create_symlink(victim, swap);
       if (kind == fifo) {
         ASSERT_EQ(::mkfifo(swap.c_str(), 0666), 0);
       }
@@ -662,17 +667,25 @@ TEST(ReplaceFaults, NameTakenByAnotherFileAfterTheWalkIsNotTheOldFile) {
           ASSERT_EQ(::chown(swap.c_str(), child::nobody, child::nogroup), 0);
         }
       }
-      // Status 0: refused as changed, before the fill, after the swap; 1: otherwise.
+      // Status 0: refused as changed, before the fill, after the swap (a later link: replaced);
+      // 1: otherwise.
       const int raw = child::forked([&] {
         ::alarm(10);
-        bool swapped = false, filled = false;
-        const std::vector<Fault> plan = {{.fn = "openat", .when = [&](const Call& c) {
-                                            if (c.path == "data.txt" && (c.flags & O_PATH) == 0 && !swapped)
-                                              swapped = ::rename(swap.c_str(), file.c_str()) == 0;
-                                            return false;
-                                          }}};
+        bool opened = false, swapped = false, filled = false;
+        const auto take = [&] { swapped = swapped || ::rename(swap.c_str(), file.c_str()) == 0; };
+        std::vector<Fault> plan = {{.fn = "openat", .when = [&](const Call& c) {
+                                      opened = opened || (c.path == "data.txt" && (c.flags & O_PATH) == 0);
+                                      if (opened && !later) take();
+                                      return false;
+                                    }}};
+        // The later link comes at the first look at a file's status after the open.
+        const auto status = [&](const Call&) {
+          if (opened && later) take();
+          return false;
+        };
+        for (const char* fn : {"fstat", "fstatat", "stat", "lstat"}) plan.push_back({.fn = fn, .when = status});
         const std::string error = attempt(file, unnamed, plan, nullptr, [&] { filled = true; });
-        if (error != "file changed while it was looked at" || filled || !swapped) {
+        if (error != (later ? "" : "file changed while it was looked at") || filled != later || !swapped) {
           std::fprintf(stderr, "%s: %s%s%s\n", what.c_str(), error.c_str(), filled ? ", filled" : "",
                        swapped ? "" : ", not swapped");
           return 1;
@@ -684,11 +697,18 @@ TEST(ReplaceFaults, NameTakenByAnotherFileAfterTheWalkIsNotTheOldFile) {
       ASSERT_EQ(::lstat(file.c_str(), &st), 0) << what;
       const bool same = kind == link ? S_ISLNK(st.st_mode) : kind == fifo ? S_ISFIFO(st.st_mode) : S_ISREG(st.st_mode);
       EXPECT_TRUE(same) << what << ": the name holds another kind of file";
+      if (later) {
+        EXPECT_TRUE(holds(file, fresh)) << what;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << what;
+      }
       if (kind == regular) {
         EXPECT_TRUE(holds(file, "another file\n")) << what;
         EXPECT_EQ(st.st_uid, ::geteuid() == 0 ? child::nobody : ::geteuid()) << what;
       }
       EXPECT_TRUE(holds(victim, "secret\n")) << what;
+      struct stat secret;
+      ASSERT_EQ(::stat(victim.c_str(), &secret), 0) << what;
+      EXPECT_EQ(secret.st_mode & 07777, 0604u) << what;
       EXPECT_EQ(names(folder), std::set<std::string>{"data.txt"}) << what;
       EXPECT_EQ(names(victim.parent_path()), std::set<std::string>{"secret"}) << what;
     }

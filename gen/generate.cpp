@@ -5,6 +5,7 @@
 #include "edges.hpp"
 #include "lines.hpp"
 #include "replace.hpp"
+#include "shown.hpp"
 
 namespace gen {
 
@@ -50,8 +51,8 @@ int run(const std::string& path, std::ostream& report) {
   std::uint64_t count = 0;
   const Replaced replaced = replace(path, [&](std::ostream& out) { count = enumerate(paths, out); });
   if (!replaced.error.empty()) {
-    std::string line = "regen_enum: cannot write " + path;
-    if (!replaced.target.empty()) line += " (link to " + replaced.target + ")";
+    std::string line = "regen_enum: cannot write " + shown(path);
+    if (!replaced.target.empty()) line += " (link to " + shown(replaced.target) + ")";
     report << line + ": " + replaced.error + "\n";
     return finish(report, 1);
   }

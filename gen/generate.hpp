@@ -52,9 +52,10 @@ std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out);
 // The whole generator run: reports "paths=N" on report, puts a new data file at path in one
 // step (see replace), then reports "count=N" once the file is in place. If the file cannot be
 // put there, reports "regen_enum: cannot write <path>: <reason>" instead of the count, with
-// " (link to <target>)" after the path when it is a symbolic link, and the old file, if any,
-// stays as it was. Returns 0 on success, 1 on failure or when a line of the
-// report could not be written. Never creates a directory.
+// " (link to <target>)" after the path when it is a symbolic link (path and target as shown,
+// so that no byte of them reaches the report raw), and the old file, if any, stays as it was.
+// Returns 0 on success, 1 on failure or when a line of the report could not be written. Never
+// creates a directory.
 int run(const std::string& path, std::ostream& report);
 
 }  // namespace gen

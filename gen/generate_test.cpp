@@ -124,6 +124,45 @@ TEST(Run, LinkThatLeadsNowhereIsAnErrorNamingItsTarget) {
   EXPECT_EQ(names(dir), (std::set<std::string>{"loop.txt", "dangling.txt"}));
 }
 
+TEST(Run, PathsTargetsAndNamesInTheMessageAreEscaped) {
+  // Scenarios: names holding an escape sequence, a line feed followed by a line that reads like
+  // a count, a backslash and a byte from 0x80, given as the data path's folder (missing), as the
+  // target of a link at the data path (into a missing folder), and, where the suite runs as
+  // root, as the name of another user's link on the way, which is refused. Every such byte is
+  // shown as \xHH, the backslash too, so that the report is its two lines and nothing in it can
+  // drive a terminal.
+  const std::string odd = "d\x1b[2J\ncount=216360\\\xe9";
+  const std::string shown = "d\\x1b[2J\\x0acount=216360\\x5c\\xe9";
+  const fs::path dir = scratch();
+  enum Where { folder, target, link };
+  const char* const wherenames[] = {"missing folder", "link target", "another user's link"};
+  for (const Where where : {folder, target, link}) {
+    if (where == link && ::geteuid() != 0) continue;  // only root may give a link to another user
+    const fs::path here = dir / std::to_string(where);
+    fs::create_directories(here);
+    std::string path, expected;
+    if (where == folder) {
+      path = (here / odd / "data.txt").string();
+      expected = (here / shown / "data.txt").string() + ": No such file or directory";
+    } else if (where == target) {
+      fs::create_symlink(odd + "/data.txt", here / "data.txt");
+      path = (here / "data.txt").string();
+      expected = path + " (link to " + (here / shown / "data.txt").string() + "): No such file or directory";
+    } else {
+      fs::create_directories(here / "real");
+      fs::create_directory_symlink("real", here / odd);
+      ASSERT_EQ(::lchown((here / odd).c_str(), 65534, 65534), 0);
+      path = (here / odd / "data.txt").string();
+      expected = (here / shown / "data.txt").string() + ": link not trusted: " + (here / shown).string() +
+                 " belongs to uid 65534, neither the runner nor root";
+    }
+    std::ostringstream report;
+    EXPECT_EQ(run(path, report), 1) << wherenames[where];
+    EXPECT_EQ(report.str(), "paths=64\nregen_enum: cannot write " + expected + "\n") << wherenames[where];
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to another user: its name was not tried";
+}
+
 struct Child {
   int status;  // exit status, -1 if it did not exit
   std::string report;

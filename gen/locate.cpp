@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "shown.hpp"
+
 namespace gen {
 
 namespace {
@@ -36,14 +38,26 @@ std::string join(const std::string& a, const std::string& b) {
   return a.back() == '/' ? a + b : a + '/' + b;
 }
 
-// The kernel's protected-link and protected-regular rules, which agree: a link is followed, and
-// a file written over, when it belongs to the user doing so or to the owner of its directory, or
-// when that directory is not both world-writable and sticky, where any user may plant a name but
-// only its owner remove it.
-bool trusted(const struct stat& entry, const struct stat& dir) {
-  constexpr mode_t shared = S_ISVTX | S_IWOTH;
-  return entry.st_uid == ::geteuid() || entry.st_uid == dir.st_uid || (dir.st_mode & shared) != shared;
+// A link is followed only when it belongs to the user the run acts as or to root: either could
+// send the run anywhere anyway. Another user's link is not, wherever it lies: the owner of the
+// directory holding it, or anyone who may write there, could have put it there.
+bool trustedlink(const struct stat& link) { return link.st_uid == ::geteuid() || link.st_uid == 0; }
+
+std::string untrustedlink(const std::string& link, uid_t owner) {
+  return "link not trusted: " + shown(link) + " belongs to uid " + std::to_string(owner) +
+         ", neither the runner nor root";
 }
+
+// An existing file is written over unless it belongs to someone other than the runner and the
+// directory's owner and lies in a sticky directory that others may write: any of them may have
+// put it there, and could write into the new file, which takes its owner, until it is in place.
+bool trustedfile(const struct stat& file, const struct stat& dir) {
+  return file.st_uid == ::geteuid() || file.st_uid == dir.st_uid || (dir.st_mode & S_ISVTX) == 0 ||
+         (dir.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+constexpr char untrustedfile[] =
+    "file not trusted: another user's file in a sticky directory that other users may write";
 
 constexpr int hops = 40;  // links followed at most, as the kernel's own limit
 
@@ -53,9 +67,17 @@ struct At {
   struct stat st = {};
 };
 
+// A directory's identity, which a move leaves as it is.
+struct Id {
+  dev_t dev;
+  ino_t ino;
+};
+
+Id idof(const struct stat& st) { return {st.st_dev, st.st_ino}; }
+
 // Sets at to "/" or the working directory. Returns an empty string or the reason.
 std::string begin(bool absolute, At& at) {
-  at.fd.reset(::openat(AT_FDCWD, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  at.fd.reset(::openat(AT_FDCWD, absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (at.fd.get() < 0 || ::fstat(at.fd.get(), &at.st) != 0) return reason(errno);
   return {};
 }
@@ -74,9 +96,26 @@ std::string readlink(int fd, std::string& link) {
 // The end of the walk: name in the directory at, which the writer needs open for real (an O_PATH
 // descriptor takes no unnamed file and no sync).
 std::string found(const At& at, std::string name, Place& place) {
-  place.dir.reset(::openat(at.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  place.dir.reset(::openat(at.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (place.dir.get() < 0) return reason(errno);
   place.base = std::move(name);
+  return {};
+}
+
+// Goes up from at to the directory the walk came down from, back.back(), which the kernel's
+// ".." must still be; with back empty, beyond where the walk began, to the kernel's "..".
+// Returns an empty string or the reason.
+std::string up(At& at, std::vector<Id>& back, const std::string& walked) {
+  At parent;
+  parent.fd.reset(::openat(at.fd.get(), "..", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (parent.fd.get() < 0 || ::fstat(parent.fd.get(), &parent.st) != 0) return reason(errno);
+  if (!back.empty()) {
+    if (parent.st.st_dev != back.back().dev || parent.st.st_ino != back.back().ino)
+      return "directory moved during the walk: " + shown(walked);
+    back.pop_back();
+  }
+  at.fd.reset(parent.fd.release());
+  at.st = parent.st;
   return {};
 }
 
@@ -89,12 +128,21 @@ std::string locate(const std::string& path, Place& place) {
   At at;
   if (std::string error = begin(path.front() == '/', at); !error.empty()) return error;
   std::string walked = path.front() == '/' ? "/" : "";  // the way to at, as written, for messages
+  // The directories the walk went down from to reach at, the last one nearest: where ".." must
+  // lead. A directory of another user's on the way could otherwise be moved meanwhile, and its
+  // ".." be wherever they put it.
+  std::vector<Id> back;
   int links = 0;
   while (!rest.empty()) {
     std::string name = std::move(rest.back());
     rest.pop_back();
     const bool last = rest.empty();
     if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (std::string error = up(at, back, walked); !error.empty()) return error;
+      walked = join(walked, name);
+      continue;
+    }
     Fd next(::openat(at.fd.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (next.get() < 0) {
       if (errno == ENOENT && last) return found(at, std::move(name), place);
@@ -105,7 +153,7 @@ std::string locate(const std::string& path, Place& place) {
 
     if (S_ISLNK(st.st_mode)) {
       if (links == hops) return reason(ELOOP);
-      if (!trusted(st, at.st)) return untrustedlink;
+      if (!trustedlink(st)) return untrustedlink(join(walked, name), st.st_uid);
       std::string link;
       if (std::string error = readlink(next.get(), link); !error.empty()) return error;
       ++links;
@@ -115,6 +163,7 @@ std::string locate(const std::string& path, Place& place) {
       if (absolute) {
         if (std::string error = begin(true, at); !error.empty()) return error;
         walked.assign(1, '/');
+        back.clear();
       }
       place.target = absolute ? link : join(walked, link);
       for (std::size_t i = rest.size(); i-- > 0;) place.target = join(place.target, rest[i]);
@@ -122,6 +171,7 @@ std::string locate(const std::string& path, Place& place) {
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
+      back.push_back(idof(at.st));
       at.fd.reset(next.release());
       at.st = st;
       walked = join(walked, name);
@@ -129,7 +179,7 @@ std::string locate(const std::string& path, Place& place) {
     }
     if (!last) return reason(ENOTDIR);
     if (!S_ISREG(st.st_mode)) return "not a regular file";
-    if (!trusted(st, at.st)) return untrustedfile;
+    if (!trustedfile(st, at.st)) return untrustedfile;
     place.exists = true;
     place.st = st;
     return found(at, std::move(name), place);

@@ -103,7 +103,7 @@ constexpr int attempts = 100;  // fresh names to try before giving up on EEXIST
 int createnamed(int dir, const std::string& base, mode_t mode, Name& name, std::minstd_rand& random) {
   for (int i = 0; i < attempts; ++i) {
     std::string candidate = dotname(base, random);
-    const int fd = ::openat(dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = ::openat(dir, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
       name.set(std::move(candidate));
       return fd;
@@ -153,7 +153,7 @@ Attempt attempt(const Place& place, const Rules& old, const std::function<void(s
 
 #ifdef O_TMPFILE
   if (unnamed) {
-    file.reset(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    file.reset(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode));
     unnamed = file.get() >= 0;
     // Kernels or file systems without unnamed files say so in one of these ways.
     if (!unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {reason(errno)};

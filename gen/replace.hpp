@@ -41,10 +41,12 @@ struct Replaced {
 // SIGXFSZ, as regen_enum does; otherwise that signal ends the process.
 //
 // The file is found as locate finds it: every symbolic link on the way, directories included,
-// is followed only under the kernel's protected-link rule (else the error is untrustedlink), at
-// most 40 in all, and the file the links lead to is replaced while the links stay; an existing
-// file of another user's in a sticky world-writable directory is not replaced (untrustedfile).
-// Either refusal comes before anything is written.
+// is followed only when it belongs to the effective user or to root (else the error is "link
+// not trusted: ..."), at most 40 in all, and the file the links lead to is replaced while the
+// links stay; ".." leads only back the way the walk came; an existing file of another user's in
+// a sticky directory that other users may write is not replaced ("file not trusted: ..."). The
+// old file's rules are read from the file the walk found, or the error is "file changed while it
+// was looked at". Each refusal comes before anything is written.
 //
 // The new file takes the old one's owner and group where this process may set them (else they
 // are the caller's), its permission bits (set-user-ID only with the owner kept, set-group-ID only

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -678,6 +679,214 @@ TEST(ReplaceFaults, CreatingTheTemporaryFile) {
     EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << c.what;
   }
   if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, EveryOpenIsCloseOnExecAndFollowsNoLinkItself) {
+  // Runs on each way of writing (the unnamed file, the dot-file, the dot-file after the unnamed
+  // file could be linked in neither way), over an old file and as a first file, by a path that
+  // goes through a link to a folder, a link with ".." in its target and a link to the file.
+  // Every descriptor the writer opens is close-on-exec, so that none stays open in a program
+  // the caller starts; and every open carries O_NOFOLLOW, so that the kernel follows no link of
+  // its own accord: only the walk does, under its rule. The opens seen include the temporary
+  // file's creation and, over an old file, the reading of its rules.
+  enum Way { unnamed, named, fallback };
+  const char* const waynames[] = {"unnamed", "named", "written again by name"};
+  for (const Way way : {unnamed, named, fallback}) {
+    if (way != named && !unnamedfiles()) continue;
+    for (const bool oldfile : {true, false}) {
+      const std::string what = std::string(waynames[way]) + (oldfile ? ", over an old file" : ", first file");
+      const fs::path dir = scratch(std::to_string(way) + (oldfile ? "_old" : "_first"));
+      fs::create_directories(dir / "real" / "sub");
+      const fs::path file = dir / "real" / "sub" / "data.txt";
+      if (oldfile) put(file, old);
+      fs::create_directory_symlink("real", dir / "l");
+      fs::create_directory_symlink("sub/..", dir / "real" / "up");
+      fs::create_symlink("sub/data.txt", dir / "real" / "f");
+      std::vector<Fault> plan;
+      if (way == fallback) plan.push_back({"linkat", 1, ENOENT, 0, 0});
+      std::vector<Call> log;
+      EXPECT_EQ(attempt(dir / "l" / "up" / "f", way != named, plan, &log), "") << what;
+      EXPECT_TRUE(holds(file, fresh)) << what;
+      bool created = false, read = false;
+      for (const Call& c : log) {
+        if (c.fn != "open" && c.fn != "openat") continue;
+        EXPECT_NE(c.flags & O_CLOEXEC, 0) << what << ": " << c.fn << " " << c.path << " without O_CLOEXEC";
+        EXPECT_NE(c.flags & O_NOFOLLOW, 0) << what << ": " << c.fn << " " << c.path << " without O_NOFOLLOW";
+        created = created || tmpfile(c) || exclusive(c);
+        read = read || (c.path == "data.txt" && (c.flags & (O_PATH | O_ACCMODE)) == O_RDONLY);
+      }
+      EXPECT_TRUE(created) << what << ": no temporary file was opened";
+      EXPECT_EQ(read, oldfile) << what << ": the old file was read " << (read ? "" : "not ") << "for its rules";
+    }
+  }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, NameTakenByAnotherFileAfterTheWalkIsNotTheOldFile) {
+  // The walk finds data.txt, a regular file, in a sticky folder that all may write; then, just
+  // as the writer opens it by name to read its owner, mode and ACL, another file takes the
+  // name: a link to a private file in a folder only its owner may enter, a FIFO, or a regular
+  // file (another user's where the suite runs as root). None is the file the walk found and
+  // checked: the run fails with "file changed while it was looked at" before the fill is
+  // called; what took the name stays there as it was, the private file too. The open neither
+  // follows the link nor waits for a writer on the FIFO: a run still going after 10 seconds is
+  // ended by SIGALRM. A link that takes the name only once the old file is open changes
+  // nothing: the rules are read from the file opened, so the run puts the new file in place of
+  // the link with the old file's mode (0640), not the private file's (0604), which stays.
+  enum Kind { link, fifo, regular, linklater };
+  const char* const kindnames[] = {"a link", "a FIFO", "a regular file", "a link once the file is open"};
+  for (const bool unnamed : ways()) {
+    for (const Kind kind : {link, fifo, regular, linklater}) {
+      const bool later = kind == linklater;
+      const std::string what = std::string(wayname(unnamed)) + ", taken by " + kindnames[kind];
+      const fs::path dir = scratch(std::string(wayname(unnamed)) + "_" + std::to_string(kind));
+      const fs::path folder = dir / "shared", file = folder / "data.txt", swap = folder / "swap";
+      const fs::path victim = dir / "vault" / "secret";
+      fs::create_directories(folder);
+      fs::create_directories(victim.parent_path());
+      ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+      ASSERT_EQ(::chmod(victim.parent_path().c_str(), 0700), 0);
+      put(victim, "secret\n");
+      ASSERT_EQ(::chmod(victim.c_str(), 0604), 0);
+      put(file, old);
+      ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+      if (kind == link || later) fs::create_symlink(victim, swap);
+      if (kind == fifo) {
+        ASSERT_EQ(::mkfifo(swap.c_str(), 0666), 0);
+      }
+      if (kind == regular) {
+        put(swap, "another file\n");
+        if (::geteuid() == 0) {
+          ASSERT_EQ(::chown(swap.c_str(), child::nobody, child::nogroup), 0);
+        }
+      }
+      // Status 0: refused as changed, before the fill, after the swap (a later link: replaced);
+      // 1: otherwise.
+      const int raw = child::forked([&] {
+        ::alarm(10);
+        bool opened = false, swapped = false, filled = false;
+        const auto take = [&] { swapped = swapped || ::rename(swap.c_str(), file.c_str()) == 0; };
+        std::vector<Fault> plan = {{.fn = "openat", .when = [&](const Call& c) {
+                                      opened = opened || (c.path == "data.txt" && (c.flags & O_PATH) == 0);
+                                      if (opened && !later) take();
+                                      return false;
+                                    }}};
+        // The later link comes at the first look at a file's status after the open.
+        const auto status = [&](const Call&) {
+          if (opened && later) take();
+          return false;
+        };
+        for (const char* fn : {"fstat", "fstatat", "stat", "lstat"}) plan.push_back({.fn = fn, .when = status});
+        const std::string error = attempt(file, unnamed, plan, nullptr, [&] { filled = true; });
+        if (error != (later ? "" : "file changed while it was looked at") || filled != later || !swapped) {
+          std::fprintf(stderr, "%s: %s%s%s\n", what.c_str(), error.c_str(), filled ? ", filled" : "",
+                       swapped ? "" : ", not swapped");
+          return 1;
+        }
+        return 0;
+      });
+      EXPECT_EQ(raw, 0) << what << ": wait status " << raw;
+      struct stat st;
+      ASSERT_EQ(::lstat(file.c_str(), &st), 0) << what;
+      const bool same = kind == link ? S_ISLNK(st.st_mode) : kind == fifo ? S_ISFIFO(st.st_mode) : S_ISREG(st.st_mode);
+      EXPECT_TRUE(same) << what << ": the name holds another kind of file";
+      if (later) {
+        EXPECT_TRUE(holds(file, fresh)) << what;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << what;
+      }
+      if (kind == regular) {
+        EXPECT_TRUE(holds(file, "another file\n")) << what;
+        EXPECT_EQ(st.st_uid, ::geteuid() == 0 ? child::nobody : ::geteuid()) << what;
+      }
+      EXPECT_TRUE(holds(victim, "secret\n")) << what;
+      struct stat secret;
+      ASSERT_EQ(::stat(victim.c_str(), &secret), 0) << what;
+      EXPECT_EQ(secret.st_mode & 07777, 0604u) << what;
+      EXPECT_EQ(names(folder), std::set<std::string>{"data.txt"}) << what;
+      EXPECT_EQ(names(victim.parent_path()), std::set<std::string>{"secret"}) << what;
+    }
+  }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, DotDotLeadsOnlyBackTheWayTheWalkCame) {
+  // A link entry/data -> ../shared/cu/../real/data.txt goes through cu, a folder that another
+  // user may own and move. Here, just as the walk asks for cu's "..", cu is moved into
+  // elsewhere, where a link "real" that the walk would follow (the runner's own, as a hard link
+  // of one of root's would be) names a private folder. ".." must not lead into elsewhere: the
+  // run fails with a reason naming the way to cu (whose name holds an escape byte, shown as
+  // \x1b), before the fill is called, and shared/real/data.txt and the private file stay as
+  // they were. Unmoved, the same link leads to shared/real/data.txt. Beyond the folder the walk
+  // begins in, ".." is the kernel's: from the working directory entry its parent, and at "/" "/"
+  // itself, also where a link led there.
+  const struct {
+    const char* what;
+    bool moved;      // cu is moved at the walk's second ".."
+    bool fromentry;  // the path is relative, from entry as the working directory
+    bool fromroot;   // the path begins with "/../.."
+    bool linkroot;   // the path is a link whose target begins with "/../.."
+  } cases[] = {
+      {"unmoved", false, false, false, false},
+      {"moved", true, false, false, false},
+      {"beyond the working directory", false, true, false, false},
+      {"beyond the root", false, false, true, false},
+      {"beyond the root after a link", false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = scratch(c.what);
+    const fs::path file = dir / "shared" / "real" / "data.txt", victim = dir / "vault" / "data" / "data.txt";
+    fs::create_directories(dir / "entry");
+    const std::string cu = "cu\x1b";
+    fs::create_directories(dir / "shared" / cu);
+    fs::create_directories(file.parent_path());
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directories(victim.parent_path());
+    ASSERT_EQ(::chmod((dir / "vault").c_str(), 0700), 0);
+    put(file, old);
+    put(victim, "secret\n");
+    const std::string given = "../shared/" + cu + "/../real/data.txt";
+    fs::create_symlink(given, dir / "entry" / "data");
+    fs::create_directory_symlink(victim.parent_path(), dir / "elsewhere" / "real");
+    int dotdots = 0;
+    bool filled = false;
+    const std::vector<Fault> plan = {{.fn = "openat", .when = [&](const Call& call) {
+                                        if (call.path == ".." && ++dotdots == 2 && c.moved)
+                                          fs::rename(dir / "shared" / cu, dir / "elsewhere" / cu);
+                                        return false;
+                                      }}};
+    const fs::path here = fs::current_path();
+    fs::path path = dir / "entry" / "data";
+    if (c.fromentry) {
+      fs::current_path(dir / "entry");
+      path = "../shared/real/data.txt";
+    }
+    if (c.fromroot) path = "/../.." / file.relative_path();
+    if (c.linkroot) {
+      fs::create_symlink("/../.." / file.relative_path(), dir / "entry" / "root");
+      path = dir / "entry" / "root";
+    }
+    faults::start(plan);
+    const Replaced replaced = replace(path.string(), [&](std::ostream& out) {
+      filled = true;
+      out << fresh;
+    });
+    faults::stop();
+    fs::current_path(here);
+    if (c.moved) {
+      const fs::path shown = dir / "entry" / ".." / "shared" / "cu\\x1b";
+      EXPECT_EQ(replaced.error, "directory moved during the walk: " + shown.string())
+          << c.what;
+      EXPECT_EQ(replaced.target, (dir / "entry" / given).string()) << c.what;
+      EXPECT_FALSE(filled) << c.what;
+      EXPECT_TRUE(holds(file, old)) << c.what;
+    } else {
+      EXPECT_EQ(replaced.error, "") << c.what;
+      EXPECT_TRUE(holds(file, fresh)) << c.what;
+    }
+    EXPECT_TRUE(holds(victim, "secret\n")) << c.what;
+    EXPECT_EQ(names(victim.parent_path()), std::set<std::string>{"data.txt"}) << c.what;
+    EXPECT_EQ(names(file.parent_path()), std::set<std::string>{"data.txt"}) << c.what;
+  }
 }
 
 }  // namespace

@@ -118,84 +118,164 @@ TEST(Replace, EitherWayPutsTheWholeFileOrNothing) {
   }
 }
 
-TEST(Replace, FollowsOnlyLinksTheKernelWouldFollow) {
-  // Scenario: a private file of root's, vault/data/secret, in folders only root may enter, and a
-  // folder "shared" holding a link "link" to it or to one of those folders. The link is met at
-  // each place on the way: as the data path's last name, as the second link of a chain (root's
-  // entry/data leads to it), as a folder of the data path (like /mnt), as the data path's folder
-  // itself (like /mnt/data), and as a folder on the way that root's link entry/data gives. It
-  // is followed where the kernel's protected-link rule allows: it is root's own, or it belongs
-  // to the folder's owner, or the folder is not both world-writable and sticky. A link that
-  // nobody planted in root's sticky world-writable folder is refused wherever it is met, and
-  // nothing is written anywhere.
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to plant links as another user";
+// Whose a run is: its real and its effective user, each root or nobody (with nogroup), which
+// differ in some scenarios so that a rule tested against the wrong one shows.
+struct Runner {
+  const char* name;
+  uid_t real;
+  uid_t effective;
+};
+const Runner asroot = {"root", 0, 0};
+const Runner asnobody = {"nobody", nobody, nobody};
+const Runner realnobody = {"real user nobody, effective root", nobody, 0};
+const Runner realroot = {"real user root, effective nobody", 0, nobody};
+
+// A third user, neither root nor nobody, who owns links, files and folders in the scenarios.
+constexpr uid_t stranger = nobody - 1;
+
+// What a run in a child came to; status is not 0 when the child could not run it (3: it could
+// not take the runner's ids).
+struct Outcome {
+  int status = 0;
+  std::string error;
+  std::string target;
+  bool filled = false;  // the fill was called
+};
+
+// replace(path) writing "new\n", in a child that runs as runner.
+Outcome runas(const Runner& runner, const std::string& path) {
+  int out[2];
+  if (::pipe(out) != 0) return {-1, "pipe failed", "", false};
+  const int raw = forked([&] {
+    ::close(out[0]);
+    const gid_t real = runner.real == 0 ? 0 : nogroup, effective = runner.effective == 0 ? 0 : nogroup;
+    const uid_t saved = runner.real == runner.effective ? runner.real : 0;
+    if (runner.real != 0 || runner.effective != 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(real, effective, effective) != 0 ||
+          ::setresuid(runner.real, runner.effective, saved) != 0)
+        return 3;
+    }
+    bool filled = false;
+    const Replaced replaced = replace(path, [&](std::ostream& file) {
+      filled = true;
+      file << "new\n";
+    });
+    const std::string text = replaced.error + '\0' + replaced.target + '\0' + (filled ? '1' : '0');
+    return ::write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4;
+  });
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  Outcome outcome;
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const std::size_t a = text.find('\0'), b = a == std::string::npos ? a : text.find('\0', a + 1);
+  if (outcome.status != 0 || b == std::string::npos) return outcome;
+  outcome.error = text.substr(0, a);
+  outcome.target = text.substr(a + 1, b - a - 1);
+  outcome.filled = text.substr(b + 1) == "1";
+  return outcome;
+}
+
+TEST(Replace, FollowsOnlyTheRunnersAndRootsLinks) {
+  // Scenario: a private file vault/data/secret in folders only its owner may enter (the user the
+  // run acts as: for root a file no one else may touch), and a folder "shared" holding a link
+  // "link" to it or to one of those folders. The link is met at each place on the way: as the
+  // data path's last name, as the second link of a chain (root's entry/data leads to it), as a
+  // folder of the data path (like /mnt), as the data path's folder itself (like /mnt/data), and
+  // as a folder on the way that root's link entry/data gives. It is followed only when it
+  // belongs to the user the run acts as (the effective one) or to root, whoever owns "shared"
+  // and whatever its mode: sticky or not, writable by all, by its group or by its owner alone.
+  // Any other link is refused wherever it is met, with a reason that names it as the walk
+  // reached it and its owner, before the fill is called: nothing is written anywhere.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and folders to other users and to run as them";
   enum Where { last, second, upper, datadir, onthewaygiven };
   const struct {
     const char* what;
+    const Runner& runner;
     Where where;
-    mode_t mode;       // of the folder holding the link
-    bool nobodysdir;   // that folder belongs to nobody, else to root
-    bool nobodyslink;  // the link was made by nobody, else by root
-    bool followed;
+    uid_t link;    // owner of the link
+    uid_t folder;  // owner of "shared"
+    mode_t mode;   // of "shared"
   } cases[] = {
-      {"planted", last, 01777, false, true, false},
-      {"planted_second_link", second, 01777, false, true, false},
-      {"planted_upper_folder", upper, 01777, false, true, false},
-      {"planted_data_folder", datadir, 01777, false, true, false},
-      {"planted_on_the_way_a_link_gives", onthewaygiven, 01777, false, true, false},
-      {"own", last, 01777, false, false, true},
-      {"own_upper_folder", upper, 01777, false, false, true},
-      {"own_in_nobodys_folder", last, 01777, true, false, true},
-      {"own_chain_through_nobodys_folder", onthewaygiven, 01777, true, false, true},
-      {"directory_owners", last, 01777, true, true, true},
-      {"directory_owners_data_folder", datadir, 01777, true, true, true},
-      {"not_sticky", last, 0777, false, true, true},
-      {"not_sticky_on_the_way_a_link_gives", onthewaygiven, 0777, false, true, true},
-      {"not_world_writable", last, 01775, false, true, true},
+      {"others_link_in_roots_shared_folder", asroot, last, nobody, 0, 01777},
+      {"others_link_second_in_a_chain", asroot, second, nobody, 0, 01777},
+      {"others_link_as_a_folder_of_the_path", asroot, upper, nobody, 0, 01777},
+      {"others_link_as_the_data_folder", asroot, datadir, nobody, 0, 01777},
+      {"others_link_on_the_way_a_link_gives", asroot, onthewaygiven, nobody, 0, 01777},
+      {"others_link_in_roots_folder_not_sticky", asroot, last, nobody, 0, 0777},
+      {"others_link_in_roots_group_writable_folder", asroot, datadir, nobody, 0, 0775},
+      {"others_link_in_roots_sticky_group_writable_folder", asroot, last, nobody, 0, 01775},
+      {"others_link_in_a_folder_only_root_may_write", asroot, upper, nobody, 0, 0755},
+      {"link_of_the_folders_owner", asroot, last, nobody, nobody, 01777},
+      {"link_of_the_folders_owner_as_the_data_folder", asroot, datadir, nobody, nobody, 0755},
+      {"link_of_the_folders_owner_on_the_way_a_link_gives", asroot, onthewaygiven, nobody, nobody, 0700},
+      {"third_users_link_in_their_own_folder", asroot, upper, stranger, stranger, 0755},
+      {"own_link", asroot, last, 0, 0, 01777},
+      {"own_link_as_a_folder_of_the_path", asroot, upper, 0, 0, 01777},
+      {"own_link_in_others_shared_folder", asroot, last, 0, nobody, 01777},
+      {"own_chain_through_others_folder", asroot, onthewaygiven, 0, nobody, 0755},
+      {"own_link_second_in_a_chain_in_others_group_writable_folder", asroot, second, 0, nobody, 0775},
+      {"runners_link_in_their_folder", asnobody, last, nobody, nobody, 0755},
+      {"runners_link_as_the_data_folder_in_roots_shared_folder", asnobody, datadir, nobody, 0, 01777},
+      {"roots_link_in_the_runners_folder", asnobody, upper, 0, nobody, 0755},
+      {"third_users_link_in_the_runners_folder", asnobody, last, stranger, nobody, 0755},
+      {"third_users_link_on_the_way_roots_link_gives", asnobody, onthewaygiven, stranger, 0, 0755},
+      {"real_users_link_in_roots_shared_folder", realnobody, last, nobody, 0, 01777},
+      {"real_users_link_as_the_data_folder_in_their_folder", realnobody, datadir, nobody, nobody, 0755},
+      {"effective_users_link_in_their_folder", realroot, last, nobody, nobody, 0755},
+      {"effective_users_link_on_the_way_roots_link_gives", realroot, onthewaygiven, nobody, 0, 01777},
   };
   for (const auto& c : cases) {
+    const std::string what = std::string(c.what) + ", run as " + c.runner.name;
+    const bool followed = c.link == c.runner.effective || c.link == 0;
     const fs::path dir = scratch(c.what);
-    const fs::path victim = dir / "vault" / "data" / "secret";
+    const fs::path vault = dir / "vault", victim = vault / "data" / "secret";
     fs::create_directories(victim.parent_path());
-    ASSERT_EQ(::chmod(victim.parent_path().c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(victim.parent_path().parent_path().c_str(), 0700), 0);
     put(victim, "secret\n");
-    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
-    const fs::path shared = dir / "shared";
+    for (const fs::path& p : {vault, victim.parent_path(), victim}) {
+      ASSERT_EQ(::chown(p.c_str(), c.runner.effective, c.runner.effective == 0 ? 0 : nogroup), 0) << what;
+      ASSERT_EQ(::chmod(p.c_str(), p == victim ? 0600 : 0700), 0) << what;
+    }
+    const fs::path shared = dir / "shared", link = shared / "link";
     fs::create_directories(shared);
-    ASSERT_EQ(::chown(shared.c_str(), c.nobodysdir ? nobody : 0, nogroup), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0);
-    const fs::path to = c.where == upper                                ? victim.parent_path().parent_path()
+    ASSERT_EQ(::chown(shared.c_str(), c.folder, nogroup), 0) << what;
+    ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0) << what;
+    const fs::path to = c.where == upper                                 ? vault
                         : c.where == datadir || c.where == onthewaygiven ? victim.parent_path()
                                                                          : victim;
-    const int made = forked([&] {
-      if (::chdir(shared.c_str()) != 0) return 2;
-      if (c.nobodyslink && !become(nobody, nogroup)) return 3;
-      return ::symlink(to.c_str(), "link") == 0 ? 0 : 4;
-    });
-    if (made != 0) GTEST_SKIP() << c.what << ": cannot make a link as user " << nobody << " (status " << made << ")";
-    const fs::path link = shared / "link";
+    fs::create_symlink(to, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.link, nogroup), 0) << what;
     const std::string given = c.where == second ? "../shared/link" : "../shared/link/secret";
+    const bool chained = c.where == second || c.where == onthewaygiven;
     fs::path path = c.where == upper ? link / "data" / "secret" : c.where == datadir ? link / "secret" : link;
-    if (c.where == second || c.where == onthewaygiven) {
+    if (chained) {
       fs::create_directories(dir / "entry");
       fs::create_symlink(given, dir / "entry" / "data");
       path = dir / "entry" / "data";
     }
 
-    const Replaced replaced = replace(path.string(), writes("new\n"));
-    if (c.followed) {
-      EXPECT_EQ(replaced.error, "") << c.what;
-      EXPECT_EQ(slurp(victim), "new\n") << c.what;
+    const Outcome run = runas(c.runner, path.string());
+    ASSERT_EQ(run.status, 0) << what << ": the child could not run as " << c.runner.name;
+    if (followed) {
+      EXPECT_EQ(run.error, "") << what;
+      EXPECT_EQ(slurp(victim), "new\n") << what;
     } else {
-      EXPECT_EQ(replaced.error, untrustedlink) << c.what;
-      const bool chained = c.where == second || c.where == onthewaygiven;
-      EXPECT_EQ(replaced.target, chained ? (dir / "entry" / given).string() : "") << c.what;
-      EXPECT_EQ(slurp(victim), "secret\n") << c.what;
+      const std::string reached = chained ? (dir / "entry" / ".." / "shared" / "link").string() : link.string();
+      EXPECT_EQ(run.error, "link not trusted: " + reached + " belongs to uid " + std::to_string(c.link) +
+                               ", neither the runner nor root")
+          << what;
+      EXPECT_EQ(run.target, chained ? (dir / "entry" / given).string() : "") << what;
+      EXPECT_FALSE(run.filled) << what;
+      EXPECT_EQ(slurp(victim), "secret\n") << what;
     }
-    EXPECT_TRUE(fs::is_symlink(link)) << c.what;
-    EXPECT_EQ(names(victim.parent_path()), std::set<std::string>{"secret"}) << c.what;
-    EXPECT_EQ(names(shared), std::set<std::string>{"link"}) << c.what;
+    EXPECT_TRUE(fs::is_symlink(link)) << what;
+    EXPECT_EQ(names(victim.parent_path()), std::set<std::string>{"secret"}) << what;
+    EXPECT_EQ(names(shared), std::set<std::string>{"link"}) << what;
+    EXPECT_EQ(names(dir), chained ? (std::set<std::string>{"entry", "shared", "vault"})
+                                  : (std::set<std::string>{"shared", "vault"}))
+        << what;
   }
 }
 
@@ -262,10 +342,10 @@ TEST(Replace, FollowsChainsOfUpTo40Links) {
 TEST(Replace, WalksThePathAsTheKernelDoes) {
   // Scenarios in a folder holding data.txt, a/data.txt and the folder a/b, each name followed as
   // the kernel would: ".." after a link goes up from the link's target, not from the text (l ->
-  // a/b, l/../data.txt is a/data.txt), also within a link's own target; a link to "a/" or to
-  // "a", a path ending in "/" or "..", name a folder, which is never written; a path or a link
-  // ending in "/" names no file, and no missing one is created; a link through a file is no
-  // way. An absolute link starts again from "/". Where the links led is their last target with
+  // a/b, l/../data.txt is a/data.txt), also within a link's own target, and each of two in a row
+  // one step further up; a link to "a/" or to "a", a path ending in "/" or "..", name a folder,
+  // which is never written; a path or a link ending in "/" names no file, and no missing one is
+  // created; a link through a file is no way. An absolute link starts again from "/". Where the links led is their last target with
   // the names after it. Nothing is made beside the files.
   const struct {
     const char* what;
@@ -277,6 +357,8 @@ TEST(Replace, WalksThePathAsTheKernelDoes) {
     const char* target;   // where the links led, in the folder, if any link was followed
   } cases[] = {
       {"dot_dot_after_a_link", "a/b", nullptr, "l/../data.txt", 0, "a/data.txt", "a/b/../data.txt"},
+      {"two_dot_dots_in_a_row", nullptr, nullptr, "a/b/../../data.txt", 0, "data.txt", nullptr},
+      {"two_dot_dots_in_a_row_after_a_link", "a/b", nullptr, "l/../../a/data.txt", 0, "a/data.txt", "a/b/../../a/data.txt"},
       {"dot_dot_in_a_link_after_a_link", "l2/..", "a/b", "l/data.txt", 0, "a/data.txt", "a/b/../data.txt"},
       {"absolute_link_then_dot_dot", "/a/b", nullptr, "l/../data.txt", 0, "a/data.txt", "a/b/../data.txt"},
       {"absolute_link_to_a_link", "/l2/..", "a/b", "l/data.txt", 0, "a/data.txt", "a/b/../data.txt"},
@@ -350,40 +432,57 @@ TEST(Replace, FolderThatMayNotBeSearchedIsTheSystemsReason) {
 }
 
 TEST(Replace, LeavesAnotherUsersFileInASharedFolder) {
-  // Scenarios: a file of nobody's, or of root's, replaced by root in a folder of root's or of
-  // nobody's. As the kernel's protected-regular rule has it, another user's file in a sticky
-  // world-writable folder is not replaced (its owner could write into the new file, which would
-  // be theirs, until it is in place): the run fails and the file stays as it was. In a folder
-  // that is not both, or where the file is the folder owner's or root's, it is replaced and
-  // keeps its owner.
+  // Scenarios: a file of nobody's, of root's or of a third user's, replaced in a folder of
+  // root's or of nobody's, by root, by nobody, or by a run whose real and effective users
+  // differ. A file that belongs neither to the user the run acts as (the effective one) nor to
+  // the folder's owner, in a sticky folder that others may write (all users, or its group), is
+  // not replaced: any of them may have put it there, and could write into the new file, which
+  // would be theirs, until it is in place. The run fails before the fill is called and the file
+  // stays as it was. In a folder that is not sticky, or that only its owner may write, or where
+  // the file is the runner's or the folder owner's, it is replaced and keeps its owner.
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own files as another user";
   const struct {
     const char* what;
-    mode_t mode;      // of the folder
-    bool nobodysdir;  // the folder is nobody's, else root's
-    uid_t owner;      // of the file
+    const Runner& runner;
+    mode_t mode;  // of the folder
+    uid_t folder;  // owner of the folder
+    uid_t owner;   // of the file
     bool replaced;
   } cases[] = {
-      {"others_file_in_a_shared_folder", 01777, false, nobody, false},
-      {"others_file_in_a_folder_not_sticky", 0777, false, nobody, true},
-      {"others_file_in_a_folder_not_world_writable", 01775, false, nobody, true},
-      {"folder_owners_file", 01777, true, nobody, true},
-      {"own_file_in_others_shared_folder", 01777, true, 0, true},
+      {"others_file_in_a_shared_folder", asroot, 01777, 0, nobody, false},
+      {"others_file_in_a_sticky_group_writable_folder", asroot, 01775, 0, nobody, false},
+      {"others_file_in_a_sticky_folder_only_its_group_may_write", asroot, 01770, 0, nobody, false},
+      {"third_users_file_in_others_shared_folder", asroot, 01777, nobody, stranger, false},
+      {"others_file_in_a_sticky_folder_only_its_owner_may_write", asroot, 01755, 0, nobody, true},
+      {"others_file_in_a_folder_not_sticky", asroot, 0777, 0, nobody, true},
+      {"others_file_in_a_group_writable_folder_not_sticky", asroot, 0775, 0, nobody, true},
+      {"folder_owners_file", asroot, 01777, nobody, nobody, true},
+      {"own_file_in_others_shared_folder", asroot, 01777, nobody, 0, true},
+      {"runners_file_in_roots_shared_folder", asnobody, 01777, 0, nobody, true},
+      {"third_users_file_in_roots_shared_folder", asnobody, 01777, 0, stranger, false},
+      {"real_users_file_in_roots_shared_folder", realnobody, 01777, 0, nobody, false},
+      {"effective_users_file_in_roots_shared_folder", realroot, 01777, 0, nobody, true},
   };
   for (const auto& c : cases) {
+    const std::string what = std::string(c.what) + ", run as " + c.runner.name;
     const fs::path dir = scratch(c.what);
     const fs::path file = dir / "data.txt";
     put(file, "old\n");
-    ASSERT_EQ(::chown(file.c_str(), c.owner, nogroup), 0) << c.what;
-    ASSERT_EQ(::chown(dir.c_str(), c.nobodysdir ? nobody : 0, nogroup), 0) << c.what;
-    ASSERT_EQ(::chmod(dir.c_str(), c.mode), 0) << c.what;
-    const Replaced replaced = replace(file.string(), writes("new\n"));
-    EXPECT_EQ(replaced.error, c.replaced ? "" : untrustedfile) << c.what;
-    EXPECT_EQ(slurp(file), c.replaced ? "new\n" : "old\n") << c.what;
+    ASSERT_EQ(::chown(file.c_str(), c.owner, nogroup), 0) << what;
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0) << what;
+    ASSERT_EQ(::chown(dir.c_str(), c.folder, nogroup), 0) << what;
+    ASSERT_EQ(::chmod(dir.c_str(), c.mode), 0) << what;
+    const Outcome run = runas(c.runner, file.string());
+    ASSERT_EQ(run.status, 0) << what << ": the child could not run as " << c.runner.name;
+    EXPECT_EQ(run.error,
+              c.replaced ? "" : "file not trusted: another user's file in a sticky directory that other users may write")
+        << what;
+    EXPECT_EQ(run.filled, c.replaced) << what;
+    EXPECT_EQ(slurp(file), c.replaced ? "new\n" : "old\n") << what;
     struct stat st;
-    ASSERT_EQ(::stat(file.c_str(), &st), 0) << c.what;
-    EXPECT_EQ(st.st_uid, c.owner) << c.what;
-    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << c.what;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << what;
+    EXPECT_EQ(st.st_uid, c.owner) << what;
+    EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
   }
 }
 

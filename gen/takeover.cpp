@@ -12,16 +12,25 @@ namespace {
 
 constexpr char aclname[] = "system.posix_acl_access";
 
+constexpr char changed[] = "file changed while it was looked at";
+
 }  // namespace
 
 std::string rules(const Place& place, Rules& rules) {
   rules.exists = place.exists;
   rules.st = place.st;
   if (!place.exists) return {};
-  const Fd old(::openat(place.dir.get(), place.base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (old.get() < 0) return errno == EACCES ? std::string() : reason(errno);
+  // Opened again by name, since the walk's descriptor reads nothing: the name may stand for
+  // another file by now, a link or a FIFO put there meanwhile, which this open neither follows
+  // nor waits on nor takes as a terminal, and whose rules are not taken.
+  const Fd old(
+      ::openat(place.dir.get(), place.base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (old.get() < 0) {
+    if (errno == ELOOP) return changed;  // a link now
+    return errno == EACCES ? std::string() : reason(errno);
+  }
   if (::fstat(old.get(), &rules.st) != 0) return reason(errno);
-  if (!S_ISREG(rules.st.st_mode)) return "not a regular file";
+  if (rules.st.st_dev != place.st.st_dev || rules.st.st_ino != place.st.st_ino) return changed;
   for (;;) {
     const ssize_t size = ::fgetxattr(old.get(), aclname, nullptr, 0);
     if (size < 0) return errno == ENODATA || errno == ENOTSUP ? std::string() : reason(errno);

@@ -15,9 +15,10 @@ struct Rules {
   std::string acl;  // the access ACL as the kernel stores it; empty when there is none
 };
 
-// The owner, group, mode and access ACL of the file at place, if any. A file this process may
-// not open for reading gives its mode and owner but no ACL. Returns an empty string or the
-// reason.
+// The owner, group, mode and access ACL of the file at place, if any: of the very file that
+// locate found there, else the reason is "file changed while it was looked at". A file this
+// process may not open for reading gives the mode and owner that locate saw but no ACL.
+// Returns an empty string or the reason.
 std::string rules(const Place& place, Rules& rules);
 
 // Gives the temporary file fd the owner and group of the old file where this process may set

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -21,6 +22,12 @@ namespace gen {
 // all its lines, and a line is two copies in whole words.
 class Lines {
  public:
+  // The bytes handed to the stream at a time (more where one line is longer): twice the buffer
+  // of the stream a run writes to, which takes a block of at least its own size straight to the
+  // file, uncopied. A run hands over 29 blocks. Larger blocks cost more fresh pages than they
+  // save in write calls.
+  static constexpr std::size_t blocksize = std::size_t{1} << 17;
+
   // Renders the paths of catalogue (nodes in 0..9) for lines that go to out, which must outlive
   // this object.
   Lines(const std::vector<Path>& catalogue, std::ostream& out);
@@ -73,7 +80,8 @@ class Lines {
   std::vector<Text> texts_;
   std::vector<char> head_;  // the text of slots 0 to 2 with their bars, padded to whole words
   std::size_t longest_ = 0;  // the most bytes one line writes into the block, padding included
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;  // not cleared: only bytes stored into it are handed over
+  std::size_t blocksize_ = 0;
   std::size_t used_ = 0;
   std::uint64_t pending_ = 0;  // lines in the block
   std::uint64_t count_ = 0;

@@ -38,7 +38,7 @@ TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
   // Catalogues of paths of every length up to four nodes, whose texts all fit in a word with
   // their separator, and up to nine, some longer than a word; texts end anywhere within their
   // words. Slot 3 takes lists of every length up to the whole catalogue, in changing orders,
-  // with repeats. Enough lines for many blocks.
+  // with repeats. Enough lines for several blocks.
   const std::vector<Path> catalogues[] = {
       {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {9, 8}, {1, 2, 3}},
       {{}, {7}, {0, 1}, {2, 3, 0}, {3, 2, 1, 0}, {1, 2, 3, 4, 5}, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
@@ -48,7 +48,7 @@ TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
     Lines lines(paths, out);
     std::string expected;
     std::uint64_t written = 0;
-    for (std::size_t round = 0; round < 100; ++round)
+    for (std::size_t round = 0; expected.size() <= 4 * Lines::blocksize; ++round)
       for (std::size_t i0 = 0; i0 < paths.size(); ++i0)
         for (std::size_t i1 = 0; i1 < paths.size(); ++i1) {
           const std::size_t i2 = (i0 + i1 + round) % paths.size();
@@ -61,7 +61,6 @@ TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
             ++written;
           }
         }
-    ASSERT_GT(expected.size(), std::size_t{4} << 16);
     EXPECT_TRUE(lines.hand());
     EXPECT_EQ(lines.count(), written);
     EXPECT_TRUE(out.str() == expected) << "the lines of the catalogue of " << paths.size() << " paths differ";
@@ -112,10 +111,10 @@ TEST(Lines, FillEachBlockToItsEdgeWhateverTheWidestText) {
 }
 
 TEST(Lines, WriteLinesLongerThanABlock) {
-  // A path of 12,000 nodes in every slot makes a line of some 96,000 bytes, more than a block of
-  // 65,536 holds; the block grows to take it, between short lines.
+  // A path of 3/16 as many nodes as a block has bytes in every slot makes a line of some 1.5
+  // blocks; the block grows to take it, between short lines.
   Path wide;
-  for (int i = 0; i < 12'000; ++i) wide.push_back(i % 10);
+  for (std::size_t i = 0; i < Lines::blocksize * 3 / 16; ++i) wide.push_back(static_cast<Node>(i % 10));
   const std::vector<Path> paths = {{0}, wide};
   std::ostringstream out;
   Lines lines(paths, out);
@@ -124,27 +123,28 @@ TEST(Lines, WriteLinesLongerThanABlock) {
     ASSERT_TRUE(lines.put({slots[0], slots[1], slots[2]}, one(slots[3])));
     expected += enc({paths[slots[0]], paths[slots[1]], paths[slots[2]], paths[slots[3]]}) + '\n';
   }
-  ASSERT_GT(expected.size(), std::size_t{2} << 16);
+  ASSERT_GT(expected.size(), 2 * Lines::blocksize);
   EXPECT_TRUE(lines.hand());
   EXPECT_EQ(lines.count(), 4u);
   EXPECT_TRUE(out.str() == expected) << "the lines differ";
 }
 
 TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
-  // The stream takes 100,000 bytes: the first block, and part of the second, which fails.
+  // The stream takes a block and a half: the first block, and part of the second, which fails.
   const std::vector<Path> paths = {{0}, {0, 1, 2}};
   const std::string line = "0|0|0|0,1,2\n";
-  Limited limited(100'000);
+  const std::size_t limit = Lines::blocksize * 3 / 2;
+  Limited limited(limit);
   std::ostream out(&limited);
   Lines lines(paths, out);
   std::uint64_t put = 0;
-  while (put < 100'000 && lines.put({0, 0, 0}, one(1))) ++put;
-  EXPECT_LT(put, 100'000u);
+  while (put < limit && lines.put({0, 0, 0}, one(1))) ++put;
+  EXPECT_LT(put, limit);
   EXPECT_FALSE(lines.hand());
   EXPECT_FALSE(out);
   const std::uint64_t count = lines.count();
   EXPECT_GT(count, 0u);
-  EXPECT_LE(count * line.size(), 100'000u);
+  EXPECT_LE(count * line.size(), limit);
   EXPECT_EQ(limited.taken().substr(0, count * line.size()), [&] {
     std::string whole;
     for (std::uint64_t i = 0; i < count; ++i) whole += line;

@@ -105,8 +105,9 @@ TEST(Lines, FillEachBlockToItsEdgeWhateverTheWidestText) {
   // texts and the head in words of eight. After a filler of F bytes of short lines, lines of the
   // widest text in every slot fill the first block, and as F runs through the length of such a
   // line, the last of them to go into the block meets every amount of room left that lets it in,
-  // the least among them. Under AddressSanitizer no copy writes past the block or the head, which
-  // are allocated at their exact sizes.
+  // the least among them (where lines of words go in whole blocks, the line across the edge
+  // begins at every distance before it). Under AddressSanitizer no copy writes past the block or
+  // the head, which are allocated at their exact sizes.
   for (std::size_t nodes = 1; nodes <= 9; ++nodes) {
     std::vector<Path> paths = {{}};
     for (std::size_t k = 1; k <= nodes; ++k) {

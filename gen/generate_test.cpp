@@ -32,6 +32,7 @@
 #include "child.hpp"
 #include "enc.hpp"
 #include "files.hpp"
+#include "lines.hpp"
 #include "valid.hpp"
 
 namespace gen {
@@ -394,9 +395,9 @@ TEST(Enumerate, StopsAtTheFirstFailedWrite) {
   failed.setstate(std::ios::badbit);
   EXPECT_EQ(enumerate({{0}, {0, 1, 2}}, failed), 0u);
 
-  // One that takes the first 100,000 bytes of the whole enumeration, a block and part of the
-  // next: the count is that of the lines it took whole, not none and not more.
-  Fixed fixed(100'000);
+  // One that takes the first block and a half of the whole enumeration, a block and part of
+  // the next: the count is that of the lines it took whole, not none and not more.
+  Fixed fixed(Lines::blocksize * 3 / 2);
   std::ostream out(&fixed);
   const std::uint64_t count = enumerate(catalogue(), out);
   EXPECT_FALSE(out);

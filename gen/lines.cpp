@@ -9,9 +9,6 @@ namespace gen {
 
 namespace {
 
-// As large as the buffer of the stream a run writes to: a run takes 57 hand-overs.
-constexpr std::size_t blocksize = std::size_t{1} << 16;
-
 // bytes rounded up to whole words of eight.
 std::size_t wholewords(std::size_t bytes) { return (bytes + 7) / 8 * 8; }
 
@@ -46,7 +43,10 @@ Lines::Lines(const std::vector<Path>& catalogue, std::ostream& out) : out_(out) 
     // of slot 3's text copies.
     longest_ = head_.size() + widest + wordsize;
   }
-  block_.resize(std::max(blocksize, longest_));
+  // Words: a block and the most that a line begun just before its edge takes; texts: a block,
+  // or one line where that is longer.
+  room_ = words_ ? blocksize + wordline : std::max(blocksize, longest_);
+  block_ = std::make_unique_for_overwrite<char[]>(room_);
 }
 
 bool Lines::putwords(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts) {
@@ -60,18 +60,18 @@ bool Lines::putwords(const std::array<std::size_t, 3>& first, std::span<const st
   const std::size_t at3 = at2 + sizes_[first[2]];
   const std::array<char, wordsize>* const feeds = feeds_.data();
   const std::uint8_t* const sizes = sizes_.data();
-  char* const block = block_.data();
-  char* const end = block + block_.size();
+  char* const block = block_.get();
+  char* const edge = block + blocksize;
   char* to = block + used_;
   for (std::size_t done = 0; done < lasts.size();) {
-    // Lines that fit for certain before the block has less room than a line may take.
-    const std::size_t fit = static_cast<std::size_t>(end - to) / wordline;
-    if (fit == 0) {
+    if (to >= edge) {
       used_ = static_cast<std::size_t>(to - block);
-      if (!hand()) return false;
-      to = block;
+      if (!handblock()) return false;
+      to = block + used_;
       continue;
     }
+    // Lines that begin before the edge for certain, each taking at most wordline bytes.
+    const std::size_t fit = (static_cast<std::size_t>(edge - to) + wordline - 1) / wordline;
     const std::size_t stop = std::min(lasts.size(), done + fit);
     pending_ += stop - done;
     for (; done < stop; ++done) {
@@ -97,20 +97,30 @@ bool Lines::puttexts(const std::array<std::size_t, 3>& first, std::span<const st
     head_[headsize++] = '|';
   }
   for (const std::uint32_t last : lasts) {
-    if (block_.size() - used_ < longest_ && !hand()) return false;
-    char* to = block_.data() + used_;
+    if (room_ - used_ < longest_ && !hand()) return false;
+    char* to = block_.get() + used_;
     to = copy(to, head_.data(), headsize);
     const Text& text = texts_[last];
     to = copy(to, rendered_.data() + text.at, text.size);
     *to++ = '\n';
-    used_ = static_cast<std::size_t>(to - block_.data());
+    used_ = static_cast<std::size_t>(to - block_.get());
     ++pending_;
   }
   return true;
 }
 
+bool Lines::handblock() {
+  if (!out_.write(block_.get(), static_cast<std::streamsize>(blocksize))) return false;
+  const std::size_t tail = used_ - blocksize;
+  std::memcpy(block_.get(), block_.get() + blocksize, tail);
+  count_ += pending_ - (tail > 0);
+  pending_ = tail > 0;
+  used_ = tail;
+  return true;
+}
+
 bool Lines::hand() {
-  if (!out_.write(block_.data(), static_cast<std::streamsize>(used_))) return false;
+  if (!out_.write(block_.get(), static_cast<std::streamsize>(used_))) return false;
   count_ += pending_;
   pending_ = 0;
   used_ = 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -21,6 +22,15 @@ namespace gen {
 // all its lines, and a line is two copies in whole words.
 class Lines {
  public:
+  // The bytes handed to the stream at a time. Lines of words go in blocks of exactly this
+  // size, the line across the edge finished in the next block, so that a file takes them in
+  // writes of whole pages at whole pages; lines of texts go when the block has no room for one
+  // more (a block is then larger where one line is). It is twice the buffer of the stream a run
+  // writes to, which takes a block of at least its own size straight to the file, uncopied: a
+  // run hands over 28 full blocks and the rest. Larger blocks cost more fresh pages than they
+  // save in write calls.
+  static constexpr std::size_t blocksize = std::size_t{1} << 17;
+
   // Renders the paths of catalogue (nodes in 0..9) for lines that go to out, which must outlive
   // this object.
   Lines(const std::vector<Path>& catalogue, std::ostream& out);
@@ -51,6 +61,9 @@ class Lines {
   };
 
   bool putwords(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts);
+  // Hands the first blocksize bytes of a block of lines of words that holds at least as many,
+  // and moves the rest, part of one line, to its start.
+  bool handblock();
   bool puttexts(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts);
 
   // Copies size bytes in whole words of eight and returns the end of the copy: up to seven bytes
@@ -73,7 +86,8 @@ class Lines {
   std::vector<Text> texts_;
   std::vector<char> head_;  // the text of slots 0 to 2 with their bars, padded to whole words
   std::size_t longest_ = 0;  // the most bytes one line writes into the block, padding included
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;  // not cleared: only bytes stored into it are handed over
+  std::size_t room_ = 0;  // the bytes the block has
   std::size_t used_ = 0;
   std::uint64_t pending_ = 0;  // lines in the block
   std::uint64_t count_ = 0;

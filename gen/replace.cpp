@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <streambuf>
 #include <utility>
-#include <vector>
 
 #include "fd.hpp"
 #include "held.hpp"
@@ -52,13 +52,14 @@ int writeall(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-// A stream buffer over a file descriptor with a buffer of its own, large enough that a run
-// takes few write calls. Keeps the first error, EINTR once a held signal waits; what follows it
-// is dropped.
+// A stream buffer over a file descriptor with a buffer of its own for small writes; a write of
+// at least a buffer's size goes to the descriptor from where it is, once the bytes before it
+// are out, so that large blocks are not copied. Keeps the first error, EINTR once a held signal
+// waits, looked at before each write; what follows it is dropped.
 class Sink : public std::streambuf {
  public:
-  Sink(int fd, const Held& held) : fd_(fd), held_(held), buffer_(std::size_t{1} << 16) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  Sink(int fd, const Held& held) : fd_(fd), held_(held), buffer_(std::make_unique_for_overwrite<char[]>(buffersize)) {
+    setp(buffer_.get(), buffer_.get() + buffersize);
   }
   int error() const { return error_; }
 
@@ -70,19 +71,30 @@ class Sink : public std::streambuf {
     pbump(1);
     return c;
   }
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    if (static_cast<std::size_t>(size) < buffersize) return std::streambuf::xsputn(data, size);
+    if (!drain() || !put(data, static_cast<std::size_t>(size))) return 0;
+    return size;
+  }
   int sync() override { return drain() ? 0 : -1; }
 
  private:
   bool drain() {
+    put(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_.get(), buffer_.get() + buffersize);
+    return error_ == 0;
+  }
+  bool put(const char* data, std::size_t size) {
     if (error_ == 0 && held_.pending()) error_ = EINTR;
-    if (error_ == 0) error_ = writeall(fd_, pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    if (error_ == 0) error_ = writeall(fd_, data, size);
     return error_ == 0;
   }
 
+  static constexpr std::size_t buffersize = std::size_t{1} << 16;
+
   int fd_;
   const Held& held_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // not cleared: only what is put into it is written
   int error_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,22 @@ const std::string fresh = [] {
   return text;
 }();
 
+// The writer's own buffer: smaller pieces are gathered in it, larger ones written from where
+// they are.
+constexpr std::size_t buffer = std::size_t{1} << 16;
+
+// Writes fresh to out the ways a fill may: pieces of 1,000 bytes that the writer gathers until
+// its buffer is full, then a stretch of more than a buffer in one piece, which goes to the file
+// after the bytes gathered before it, then small pieces again, out at the flush.
+void putfresh(std::ostream& out) {
+  const std::size_t bulk = buffer + 4'464, rest = bulk + 100'000;
+  for (std::size_t at = 0; at < fresh.size();) {
+    const std::size_t size = at == bulk ? rest - bulk : std::min<std::size_t>(1'000, fresh.size() - at);
+    out.write(fresh.data() + at, static_cast<std::streamsize>(size));
+    at += size;
+  }
+}
+
 std::string why(int error) { return std::strerror(error); }
 
 // Whether file holds exactly text; says how many bytes it holds when not, rather than them all.
@@ -77,13 +94,14 @@ const char* const nounnamed = "the scratch file system has no unnamed files (O_T
 std::vector<bool> ways() { return unnamedfiles() ? std::vector<bool>{true, false} : std::vector<bool>{false}; }
 const char* wayname(bool unnamed) { return unnamed ? "unnamed" : "named"; }
 
-// Puts fresh at file under plan by the given way; during runs inside the fill, before any
-// byte is written. Returns the writer's answer; the log of its calls goes to log.
+// Puts fresh at file under plan by the given way (with putfresh, so that the first write is
+// a buffer's worth, the second 4,464 bytes, the third 100,000 in one piece); during runs inside
+// the fill, before any byte is written. Returns the writer's answer; the log of its calls goes to log.
 std::string attempt(const fs::path& file, bool unnamed, std::vector<Fault> plan, std::vector<Call>* log = nullptr,
                     const std::function<void()>& during = {}) {
   const auto fill = [&](std::ostream& out) {
     if (during) during();
-    out << fresh;
+    putfresh(out);
   };
   faults::start(std::move(plan));
   const std::string error = (unnamed ? replace(file.string(), fill) : replace(file.string(), fill, false)).error;
@@ -261,6 +279,153 @@ TEST(ReplaceFaults, ShortAndInterruptedWritesStillGiveTheWholeFile) {
     EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << wayname(unnamed);
   }
   if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, PiecesOfABufferOrMoreGoStraightToTheFile) {
+  // Pieces smaller than the writer's buffer are gathered; one of at least its size is written
+  // in one call of its own, once the bytes gathered before it are out, and the file holds the
+  // pieces in order. Such a write cut short or interrupted carries on where it stopped; one that
+  // fails ends the run with its error and no write after it, also where the fill clears the
+  // stream's error and carries on, in small pieces and large.
+  const struct {
+    const char* what;
+    std::vector<std::size_t> pieces;  // consecutive stretches of fresh, each written in one call
+    std::vector<std::size_t> writes;  // the sizes of the write calls, when no fault is planned
+  } shapes[] = {
+      {"one piece of several buffers", {fresh.size()}, {fresh.size()}},
+      {"a few bytes, a buffer's worth, a few bytes", {10, buffer, 10}, {10, buffer, 10}},
+      {"a byte short of a buffer, a byte, a buffer's worth", {buffer - 1, 1, buffer}, {buffer, buffer}},
+      {"a buffer's worth twice", {buffer, buffer}, {buffer, buffer}},
+  };
+  const struct {
+    const char* what;
+    std::vector<Fault> plan;  // the second write is the piece of the buffer or more
+    int error;                // the run's error, 0 for none
+    bool carry = false;       // the fill clears the stream's error and writes more
+  } mishaps[] = {
+      {"cut short to 1,000 bytes", {{"write", 2, 0, 1000}}, 0},
+      {"interrupted twice", {{"write", 2, EINTR, 0, 2}}, 0},
+      {"cut short, the rest in single bytes for a while", {{"write", 2, 0, 1000}, {"write", 3, 0, 1, 500}}, 0},
+      {"fails", {{"write", 2, EIO}}, EIO},
+      {"cut short, the rest fails", {{"write", 2, 0, 1000}, {"write", 3, ENOSPC}}, ENOSPC},
+      {"takes nothing", {{"write", 2, 0, 0}}, EIO},
+      {"fails, the fill carries on", {{"write", 2, EIO}}, EIO, true},
+  };
+  const auto run = [](const fs::path& file, bool unnamed, const std::vector<std::size_t>& pieces, bool carry,
+                      std::vector<Fault> plan, std::vector<Call>& log) {
+    const auto fill = [&](std::ostream& out) {
+      std::size_t at = 0;
+      for (const std::size_t size : pieces) {
+        out.write(fresh.data() + at, static_cast<std::streamsize>(size));
+        at += size;
+      }
+      if (!carry) return;
+      out.clear();
+      out.write(fresh.data(), 10);
+      out.write(fresh.data(), buffer);
+    };
+    faults::start(std::move(plan));
+    const std::string error = replace(file.string(), fill, unnamed).error;
+    log = faults::stop();
+    return error;
+  };
+  const auto writes = [](const std::vector<Call>& log) {
+    std::vector<Call> calls;
+    for (const Call& c : log)
+      if (c.fn == "write") calls.push_back(c);
+    return calls;
+  };
+  for (const bool unnamed : ways()) {
+    for (const auto& shape : shapes) {
+      const std::string what = std::string(shape.what) + ", " + wayname(unnamed);
+      const fs::path dir = scratch(std::string(wayname(unnamed)));
+      const fs::path file = dir / "data.txt";
+      put(file, old);
+      std::vector<Call> log;
+      EXPECT_EQ(run(file, unnamed, shape.pieces, false, {}, log), "") << what;
+      std::vector<std::size_t> sizes;
+      for (const Call& c : writes(log)) sizes.push_back(c.size);
+      EXPECT_EQ(sizes, shape.writes) << what;
+      std::size_t total = 0;
+      for (const std::size_t size : shape.pieces) total += size;
+      EXPECT_TRUE(holds(file, fresh.substr(0, total))) << what;
+    }
+    for (const auto& c : mishaps) {
+      const std::string what = std::string("the piece of a buffer or more ") + c.what + ", " + wayname(unnamed);
+      const fs::path dir = scratch(std::string(wayname(unnamed)));
+      const fs::path file = dir / "data.txt";
+      put(file, old);
+      std::vector<Call> log;
+      const std::string error = run(file, unnamed, {100, fresh.size() - 100}, c.carry, c.plan, log);
+      if (c.error == 0) {
+        EXPECT_EQ(error, "") << what;
+        EXPECT_TRUE(holds(file, fresh)) << what;
+      } else {
+        EXPECT_EQ(error, why(c.error)) << what;
+        EXPECT_TRUE(holds(file, old)) << what;
+        const std::vector<Call> calls = writes(log);
+        ASSERT_FALSE(calls.empty()) << what;
+        EXPECT_TRUE(calls.back().result <= 0) << what << ": a write after the failed one";
+      }
+      EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
+    }
+  }
+  if (!unnamedfiles()) GTEST_SKIP() << nounnamed;
+}
+
+TEST(ReplaceFaults, HeldSignalStopsTheNextWriteOfAnyKind) {
+  // A caught signal that arrives while the dot-file is written is held back, and the run stops
+  // before the next write, whichever it is: a piece of a buffer or more written straight, the
+  // gathered bytes written before such a piece, the buffer written once small pieces fill it,
+  // or the bytes left for the flush. The error is "Interrupted system call", the old file stays,
+  // the handler runs once the run is over.
+  static volatile sig_atomic_t caught = 0;
+  const struct {
+    const char* what;
+    std::vector<std::size_t> pieces;  // written after the signal, consecutive stretches of fresh
+  } cases[] = {
+      {"a piece of a buffer or more", {buffer}},
+      {"a few bytes, then a piece of a buffer or more", {10, buffer}},
+      {"small pieces past a buffer's worth", std::vector<std::size_t>(70, 1'000)},
+      {"a few bytes, then the flush", {10}},
+  };
+  for (const bool before : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string what =
+          std::string(c.what) + (before ? ", after a piece of a buffer or more" : ", after a few bytes");
+      const fs::path dir = scratch(std::to_string(before) + "_" + std::to_string(&c - cases));
+      const fs::path file = dir / "data.txt";
+      put(file, old);
+      // Status 0: replaced; 1: stopped with "Interrupted system call", no write after the
+      // signal, the handler not yet run; 2: stopped otherwise; 3: the handler ran during the run.
+      const int raw = child::forked([&] {
+        ::signal(SIGUSR1, +[](int) { caught = 1; });
+        bool raised = false;
+        bool early = false;  // the handler ran at once
+        int after = 0;       // writes since the signal
+        const auto fill = [&](std::ostream& out) {
+          out.write(fresh.data(), static_cast<std::streamsize>(before ? buffer + 5 : 5));
+          out.flush();
+          raised = ::raise(SIGUSR1) == 0;
+          early = caught;
+          std::size_t at = 0;
+          for (const std::size_t size : c.pieces) {
+            out.write(fresh.data() + at, static_cast<std::streamsize>(size));
+            at += size;
+          }
+        };
+        faults::start({{.fn = "write", .when = [&](const Call&) { return after += raised, false; }}});
+        const std::string error = replace(file.string(), fill, false).error;
+        faults::stop();
+        if (early) return 3;
+        if (error.empty()) return 0;
+        return error == why(EINTR) && after == 0 ? 1 : 2;
+      });
+      EXPECT_EQ(raw, 1 << 8) << what;
+      EXPECT_TRUE(holds(file, old)) << what;
+      EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
+    }
+  }
 }
 
 TEST(ReplaceFaults, NewFileIsSyncedBeforeTheRenameAndTheDirectoryAfterIt) {

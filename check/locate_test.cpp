@@ -92,7 +92,13 @@ TEST(Locate, FollowsOnlyTheRunnersAndRootsLinks) {
       {"real_users_not_trusted", last, root, nobody, root, 01777, nobody, false},
   };
   const std::string name = "lnk\x1b[2J\n", shownname = "lnk\\x1b[2J\\x0a";
+  const bool open = child::reaches(nobody, scratch().string());
+  int left = 0;
   for (const auto& c : cases) {
+    if (c.euid != root && !open) {
+      ++left;
+      continue;
+    }
     const fs::path dir = scratch(c.what);
     const std::string at = dir.string() + "/";
     const fs::path vault = dir / "vault", data = vault / "data", secret = data / "secret";
@@ -141,6 +147,9 @@ TEST(Locate, FollowsOnlyTheRunnersAndRootsLinks) {
           << c.what;
     }
   }
+  if (left > 0)
+    GTEST_SKIP() << left << " scenarios run as uid " << nobody
+                 << " left out: it may not look up the test's folder (a folder above the build tree is private)";
 }
 
 TEST(Locate, WalksThePathAsTheKernelDoes) {

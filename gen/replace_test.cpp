@@ -143,6 +143,12 @@ struct Outcome {
 };
 
 // replace(path) writing "new\n", in a child that runs as runner.
+// Why scenarios run as another user were left out, after those run as root.
+std::string unreachable(int left) {
+  return std::to_string(left) + " scenarios run as uid " + std::to_string(nobody) +
+         " left out: it may not look up the test's folder (a folder above the build tree is private)";
+}
+
 Outcome runas(const Runner& runner, const std::string& path) {
   int out[2];
   if (::pipe(out) != 0) return {-1, "pipe failed", "", false};
@@ -227,7 +233,13 @@ TEST(Replace, FollowsOnlyTheRunnersAndRootsLinks) {
       {"effective_users_link_in_their_folder", realroot, last, nobody, nobody, 0755},
       {"effective_users_link_on_the_way_roots_link_gives", realroot, onthewaygiven, nobody, 0, 01777},
   };
+  const bool open = child::reaches(nobody, nogroup, scratch().string());
+  int left = 0;
   for (const auto& c : cases) {
+    if (c.runner.effective != 0 && !open) {
+      ++left;
+      continue;
+    }
     const std::string what = std::string(c.what) + ", run as " + c.runner.name;
     const bool followed = c.link == c.runner.effective || c.link == 0;
     const fs::path dir = scratch(c.what);
@@ -277,6 +289,7 @@ TEST(Replace, FollowsOnlyTheRunnersAndRootsLinks) {
                                   : (std::set<std::string>{"shared", "vault"}))
         << what;
   }
+  if (left > 0) GTEST_SKIP() << unreachable(left);
 }
 
 TEST(Replace, FollowsChainsOfUpTo40Links) {
@@ -463,7 +476,13 @@ TEST(Replace, LeavesAnotherUsersFileInASharedFolder) {
       {"real_users_file_in_roots_shared_folder", realnobody, 01777, 0, nobody, false},
       {"effective_users_file_in_roots_shared_folder", realroot, 01777, 0, nobody, true},
   };
+  const bool open = child::reaches(nobody, nogroup, scratch().string());
+  int left = 0;
   for (const auto& c : cases) {
+    if (c.runner.effective != 0 && !open) {
+      ++left;
+      continue;
+    }
     const std::string what = std::string(c.what) + ", run as " + c.runner.name;
     const fs::path dir = scratch(c.what);
     const fs::path file = dir / "data.txt";
@@ -484,6 +503,7 @@ TEST(Replace, LeavesAnotherUsersFileInASharedFolder) {
     EXPECT_EQ(st.st_uid, c.owner) << what;
     EXPECT_EQ(names(dir), std::set<std::string>{"data.txt"}) << what;
   }
+  if (left > 0) GTEST_SKIP() << unreachable(left);
 }
 
 TEST(Replace, WorksWithTheLowestDescriptorsClosed) {

@@ -56,4 +56,11 @@ inline bool become(uid_t ruid, uid_t euid) {
          ::setresuid(ruid, euid, euid) == 0;
 }
 
+// Whether user uid may look up dir by its absolute path. Not where a folder above it is private,
+// as root's home is: a clone there cannot host the scenarios that run as another user, which
+// then skip.
+inline bool reaches(uid_t uid, const std::string& dir) {
+  return forked([&](std::string&) { return become(uid, uid) && ::access(dir.c_str(), X_OK) == 0 ? 0 : 1; }).raw == 0;
+}
+
 }  // namespace check::child

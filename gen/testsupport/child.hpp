@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 
 namespace gen::child {
 
@@ -40,6 +41,13 @@ inline constexpr gid_t extragroup = 65533;
 inline bool become(uid_t uid, gid_t gid, bool extra = false) {
   return ::setgroups(extra ? 1 : 0, &extragroup) == 0 && ::setresgid(gid, gid, gid) == 0 &&
          ::setresuid(uid, uid, uid) == 0;
+}
+
+// Whether user uid, with group gid, may look up dir by its absolute path. Not where a folder
+// above it is private, as root's home is: a clone there cannot host the scenarios that run as
+// another user, which then skip.
+inline bool reaches(uid_t uid, gid_t gid, const std::string& dir) {
+  return forked([&] { return become(uid, gid) && ::access(dir.c_str(), X_OK) == 0 ? 0 : 1; }) == 0;
 }
 
 }  // namespace gen::child

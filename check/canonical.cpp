@@ -55,13 +55,12 @@ constexpr auto indexes = [] {
 }();
 
 // The key of the configuration relabelled by perms[q]: path v, its nodes mapped, in slot p[v].
-// nodes marks the bits of the nodes in s.paths, the rest being the leading 1s.
-Key relabelled(const Short& s, std::uint64_t nodes, std::size_t q) {
+Key relabelled(const Short& s, std::size_t q) {
   const Affine& a = affines[q];
   const std::uint64_t lo = s.paths & lowbits, hi = (s.paths >> 1) & lowbits;
   const std::uint64_t mapped0 = a.b0 ^ (lo & a.lo0) ^ (hi & a.hi0);
   const std::uint64_t mapped1 = a.b1 ^ (lo & a.lo1) ^ (hi & a.hi1);
-  const std::uint64_t mapped = ((mapped1 << 1 | mapped0) & nodes) | (s.paths & ~nodes);
+  const std::uint64_t mapped = ((mapped1 << 1 | mapped0) & s.nodes) | (s.paths & ~s.nodes);
   const Perm& p = perms[q];
   Key key = 0;
   for (std::size_t v = 0; v < 4; ++v)
@@ -86,9 +85,10 @@ bool shortform(std::string_view line, Short& s) {
     for (unsigned k = 0; k < 16; ++k) bits[k] = static_cast<std::uint16_t>(1u << k);
     return bits;
   }();
+  static constexpr std::uint16_t mask[Short::longest + 1] = {0, 0x3, 0xf, 0x3f, 0xff, 0x3ff, 0xfff};
 
   const char* at = text;
-  std::uint64_t paths = 0;
+  std::uint64_t paths = 0, nodes = 0;
   std::uint32_t heads = 0;
   unsigned edges = 0;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -112,10 +112,12 @@ bool shortform(std::string_view line, Short& s) {
       ++length;
     }
     paths = paths << codebits | code;
+    nodes = nodes << codebits | mask[length];
     s.length[i] = static_cast<std::uint8_t>(length);
     s.occupancy[i] = occupancy;
   }
   s.paths = paths;
+  s.nodes = nodes;
   s.heads = heads;
   s.edges = static_cast<std::uint16_t>(edges);
   // The whole line read: a 0 of the line itself stops the reading too, short of its end.
@@ -162,11 +164,7 @@ Key canonical(const Short& s) {
   };
   const std::uint64_t sigs = spread(high) << 8 | spread(low);
   std::array<unsigned, 4> sig;
-  std::uint64_t nodes = 0;
-  for (std::size_t v = 0; v < 4; ++v) {
-    nodes = nodes << codebits | ((1u << (2 * s.length[v])) - 1);
-    sig[v] = static_cast<unsigned>(sigs >> (16 * v)) & 0xffffu;
-  }
+  for (std::size_t v = 0; v < 4; ++v) sig[v] = static_cast<unsigned>(sigs >> (16 * v)) & 0xffffu;
 
   // Without ties the only order: p[v] is the number of nodes of a smaller signature.
   std::array<unsigned, 4> below{};
@@ -178,7 +176,7 @@ Key canonical(const Short& s) {
       below[v] += !less;
       tie |= sig[v] == sig[w];
     }
-  if (!tie) return relabelled(s, nodes, indexes[below[0] | below[1] << 2 | below[2] << 4 | below[3] << 6]);
+  if (!tie) return relabelled(s, indexes[below[0] | below[1] << 2 | below[2] << 4 | below[3] << 6]);
 
   // below[v]: nodes of a smaller signature; level[v]: of the same one, itself included.
   below = {};
@@ -195,7 +193,7 @@ Key canonical(const Short& s) {
   for (std::size_t q = 0; q < 24; ++q) {
     bool fits = true;
     for (std::size_t v = 0; v < 4; ++v) fits = fits && perms[q][v] - below[v] < level[v];
-    if (fits) least = std::min(least, relabelled(s, nodes, q));
+    if (fits) least = std::min(least, relabelled(s, q));
   }
   return least;
 }

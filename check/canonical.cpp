@@ -54,18 +54,24 @@ constexpr auto indexes = [] {
   return table;
 }();
 
+// The shift of the field of slot p[v] in a key, for each permutation p of perms and node v.
+constexpr auto places = [] {
+  std::array<std::array<std::uint8_t, 4>, 24> all{};
+  for (std::size_t q = 0; q < 24; ++q)
+    for (std::size_t v = 0; v < 4; ++v) all[q][v] = static_cast<std::uint8_t>(codebits * (3 - perms[q][v]));
+  return all;
+}();
+
 // The key of the configuration relabelled by perms[q]: path v, its nodes mapped, in slot p[v].
-Key relabelled(const Short& s, std::size_t q) {
+inline Key relabelled(const Short& s, std::size_t q) {
   const Affine& a = affines[q];
   const std::uint64_t lo = s.paths & lowbits, hi = (s.paths >> 1) & lowbits;
   const std::uint64_t mapped0 = a.b0 ^ (lo & a.lo0) ^ (hi & a.hi0);
   const std::uint64_t mapped1 = a.b1 ^ (lo & a.lo1) ^ (hi & a.hi1);
   const std::uint64_t mapped = ((mapped1 << 1 | mapped0) & s.nodes) | (s.paths & ~s.nodes);
-  const Perm& p = perms[q];
-  Key key = 0;
-  for (std::size_t v = 0; v < 4; ++v)
-    key |= ((mapped >> (codebits * (3 - v))) & field) << (codebits * (3 - p[v]));
-  return key;
+  const auto& to = places[q];
+  return (mapped >> (3 * codebits)) << to[0] | ((mapped >> (2 * codebits)) & field) << to[1] |
+         ((mapped >> codebits) & field) << to[2] | (mapped & field) << to[3];
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ namespace check {
 // says why), and a line whose class is not there is decided itself.
 class Verdicts {
  public:
-  // 32,768 slots of 8 bytes: 256 KiB, which stays in a core's second-level cache, where the
-  // classes of the generated file spread over twice as many slots did not; and a bucket is a
-  // half of a 64-byte cache line.
+  // 32,768 slots of 8 bytes: 256 KiB, half a core's second-level cache on the machines measured;
+  // twice as many slots made fewer decisions on the generated file but took longer to search.
+  // A bucket is half a 64-byte cache line.
   static constexpr std::size_t slots = std::size_t{1} << 15;
   static constexpr std::size_t ways = 4;
 
@@ -34,7 +34,7 @@ class Verdicts {
   // there, otherwise decided from the line and kept. Nothing for a line of any other form.
   std::optional<Verdict> line(std::string_view text);
 
-  // The verdict kept for the class of key, if its pair of slots holds that class.
+  // The verdict kept for the class of key, if its bucket holds that class.
   std::optional<Verdict> find(Key key) const;
   // Keeps the verdict of the class of key in the first slot of its bucket, as the class
   // description says.

@@ -38,19 +38,11 @@ bool Analysis::line(std::string_view text) {
     }
     verdict = decide(tables);
   }
-  switch (*verdict) {
-    case Verdict::untested:
-    case Verdict::infeasible:
-      break;
-    case Verdict::dangerous:
-      if (tally_.first.empty()) tally_.first = text;
-      ++tally_.dangerous;
-      ++tally_.feasible;
-      break;
-    case Verdict::safe:
-      ++tally_.feasible;
-      break;
-  }
+  // Counted without a branch on the verdict, which follows no pattern from line to line.
+  const Verdict v = *verdict;
+  tally_.feasible += v == Verdict::safe || v == Verdict::dangerous;
+  tally_.dangerous += v == Verdict::dangerous;
+  if (v == Verdict::dangerous && tally_.first.empty()) tally_.first = text;
   return true;
 }
 

@@ -60,7 +60,7 @@ class Basis {
   bool integral_ = true;  // every entry of every row kept is an integer
 };
 
-inline void Basis::reduce(Row& row) const {
+[[gnu::always_inline]] inline void Basis::reduce(Row& row) const {
   // In the order the rows were kept: row i has 0 in the pivot columns of the rows before it, so
   // a pivot column once cleared stays clear. A row of the row space leaves 0; any other row leaves
   // a non-zero entry, since a combination of the rows with c the first non-zero weight has c in

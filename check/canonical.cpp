@@ -54,19 +54,24 @@ constexpr auto indexes = [] {
   return table;
 }();
 
+// The shift of the field of slot p[v] in a key, for each permutation p of perms and node v.
+constexpr auto places = [] {
+  std::array<std::array<std::uint8_t, 4>, 24> all{};
+  for (std::size_t q = 0; q < 24; ++q)
+    for (std::size_t v = 0; v < 4; ++v) all[q][v] = static_cast<std::uint8_t>(codebits * (3 - perms[q][v]));
+  return all;
+}();
+
 // The key of the configuration relabelled by perms[q]: path v, its nodes mapped, in slot p[v].
-// nodes marks the bits of the nodes in s.paths, the rest being the leading 1s.
-Key relabelled(const Short& s, std::uint64_t nodes, std::size_t q) {
+inline Key relabelled(const Short& s, std::size_t q) {
   const Affine& a = affines[q];
   const std::uint64_t lo = s.paths & lowbits, hi = (s.paths >> 1) & lowbits;
   const std::uint64_t mapped0 = a.b0 ^ (lo & a.lo0) ^ (hi & a.hi0);
   const std::uint64_t mapped1 = a.b1 ^ (lo & a.lo1) ^ (hi & a.hi1);
-  const std::uint64_t mapped = ((mapped1 << 1 | mapped0) & nodes) | (s.paths & ~nodes);
-  const Perm& p = perms[q];
-  Key key = 0;
-  for (std::size_t v = 0; v < 4; ++v)
-    key |= ((mapped >> (codebits * (3 - v))) & field) << (codebits * (3 - p[v]));
-  return key;
+  const std::uint64_t mapped = ((mapped1 << 1 | mapped0) & s.nodes) | (s.paths & ~s.nodes);
+  const auto& to = places[q];
+  return (mapped >> (3 * codebits)) << to[0] | ((mapped >> (2 * codebits)) & field) << to[1] |
+         ((mapped >> codebits) & field) << to[2] | (mapped & field) << to[3];
 }
 
 }  // namespace
@@ -86,9 +91,10 @@ bool shortform(std::string_view line, Short& s) {
     for (unsigned k = 0; k < 16; ++k) bits[k] = static_cast<std::uint16_t>(1u << k);
     return bits;
   }();
+  static constexpr std::uint16_t mask[Short::longest + 1] = {0, 0x3, 0xf, 0x3f, 0xff, 0x3ff, 0xfff};
 
   const char* at = text;
-  std::uint64_t paths = 0;
+  std::uint64_t paths = 0, nodes = 0;
   std::uint32_t heads = 0;
   unsigned edges = 0;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -112,10 +118,12 @@ bool shortform(std::string_view line, Short& s) {
       ++length;
     }
     paths = paths << codebits | code;
+    nodes = nodes << codebits | mask[length];
     s.length[i] = static_cast<std::uint8_t>(length);
     s.occupancy[i] = occupancy;
   }
   s.paths = paths;
+  s.nodes = nodes;
   s.heads = heads;
   s.edges = static_cast<std::uint16_t>(edges);
   // The whole line read: a 0 of the line itself stops the reading too, short of its end.
@@ -140,10 +148,10 @@ Key canonical(const Short& s) {
   // ties. Those of r(c), a relabelling of c, are p r^-1 for those p of c, and give the same
   // configurations; so the least key among them is the same for every configuration of a class.
   //
-  // The signatures, made for all four nodes at once in words of a byte per node: the high byte
-  // of node v's is its path's length (3 bits) and occurrences (5 bits), the low byte how many
+  // The signatures, made for all four nodes at once in words of a byte per node, then node v's
+  // in bits 16 v to 16 v + 14: its path's length (3 bits) and occurrences (5 bits), how many
   // paths begin with it (3 bits), whether its path does (1 bit) and the length of its head's
-  // path (3 bits).
+  // path (3 bits). Bit 15 of each lane is left free for the comparisons below.
   const auto bytes = [](const std::array<std::uint8_t, 4>& b) {
     return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
   };
@@ -154,34 +162,36 @@ Key canonical(const Short& s) {
   const std::uint32_t headlengths = bytes({s.length[s.head[0]], s.length[s.head[1]], s.length[s.head[2]],
                                            s.length[s.head[3]]});
   const std::uint32_t high = lengths << 5 | occurs;
-  const std::uint32_t low = s.heads << 5 | own << 4 | headlengths;
+  const std::uint32_t low = s.heads << 4 | own << 3 | headlengths;
   // Byte v of x to bits 16 v to 16 v + 7.
   const auto spread = [](std::uint64_t x) {
     x = (x | x << 16) & 0x0000ffff0000ffffu;
     return (x | x << 8) & 0x00ff00ff00ff00ffu;
   };
-  const std::uint64_t sigs = spread(high) << 8 | spread(low);
-  std::array<unsigned, 4> sig;
-  std::uint64_t nodes = 0;
-  for (std::size_t v = 0; v < 4; ++v) {
-    nodes = nodes << codebits | ((1u << (2 * s.length[v])) - 1);
-    sig[v] = static_cast<unsigned>(sigs >> (16 * v)) & 0xffffu;
+  const std::uint64_t sigs = spread(high) << 7 | spread(low);
+
+  // All pairs compared at once: lane v of turned(r) holds node v - r's signature (mod 4), and
+  // lane v of atleast(x, y) has its bit 15 set when x's lane v is at least y's (the free bit
+  // stops every borrow). Rotations by 1 and 2 meet all six pairs of nodes.
+  constexpr std::uint64_t top = 0x8000800080008000u;
+  const auto turned = [&](int r) { return sigs << (16 * r) | sigs >> (64 - 16 * r); };
+  const auto atleast = [&](std::uint64_t x, std::uint64_t y) { return ((x | top) - y) & top; };
+  const std::uint64_t one = turned(1), two = turned(2), three = turned(3);
+  const std::uint64_t up1 = atleast(one, sigs), up2 = atleast(two, sigs), up3 = atleast(three, sigs);
+  const bool tie = ((up1 & atleast(sigs, one)) | (up2 & atleast(sigs, two))) != 0;
+  if (!tie) {
+    // Without ties the only order: p[v] is the number of nodes of a smaller signature, 3 less
+    // the others of one at least as large; the four counts of two bits gathered into an index.
+    std::uint64_t below = 0x0003000300030003u - ((up1 >> 15) + (up2 >> 15) + (up3 >> 15));
+    below |= below >> 14;
+    below = (below | below >> 28) & 0xff;
+    return relabelled(s, indexes[below]);
   }
 
-  // Without ties the only order: p[v] is the number of nodes of a smaller signature.
-  std::array<unsigned, 4> below{};
-  bool tie = false;
-  for (std::size_t v = 0; v < 4; ++v)
-    for (std::size_t w = v + 1; w < 4; ++w) {
-      const bool less = sig[v] < sig[w];
-      below[w] += less;
-      below[v] += !less;
-      tie |= sig[v] == sig[w];
-    }
-  if (!tie) return relabelled(s, nodes, indexes[below[0] | below[1] << 2 | below[2] << 4 | below[3] << 6]);
-
+  std::array<unsigned, 4> sig;
+  for (std::size_t v = 0; v < 4; ++v) sig[v] = static_cast<unsigned>(sigs >> (16 * v)) & 0xffffu;
   // below[v]: nodes of a smaller signature; level[v]: of the same one, itself included.
-  below = {};
+  std::array<unsigned, 4> below{};
   std::array<unsigned, 4> level = {1, 1, 1, 1};
   for (std::size_t v = 0; v < 4; ++v)
     for (std::size_t w = v + 1; w < 4; ++w) {
@@ -195,7 +205,7 @@ Key canonical(const Short& s) {
   for (std::size_t q = 0; q < 24; ++q) {
     bool fits = true;
     for (std::size_t v = 0; v < 4; ++v) fits = fits && perms[q][v] - below[v] < level[v];
-    if (fits) least = std::min(least, relabelled(s, nodes, q));
+    if (fits) least = std::min(least, relabelled(s, q));
   }
   return least;
 }

@@ -17,6 +17,7 @@ namespace check {
 struct Short {
   static constexpr int longest = 6;
   std::uint64_t paths = 0;
+  std::uint64_t nodes = 0;                   // the bits of paths that hold nodes, not the leading 1s
   std::array<std::uint8_t, 4> length{};      // nodes of path i
   std::array<std::uint32_t, 4> occupancy{};  // byte v of entry i: the entries of path i equal to v
   std::array<std::uint8_t, 4> head{};        // first node of path i

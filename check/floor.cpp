@@ -1,67 +1,78 @@
 #include "floor.hpp"
 
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <string_view>
 #include <vector>
 
 #include "config.hpp"
+#include "fd.hpp"
 
 namespace check {
 
 namespace {
 
-// The paths of one line, cut at '|' and ',', each field's digits as a number, into config's
-// reused paths; the line ends at a fifth path.
-std::int64_t tokenise(std::string_view line, Config& config) {
-  for (Path& p : config) p.clear();
-  Path* path = config.data();
-  Path* const last = path + config.size() - 1;
+// The paths of one line, cut at '|' and ',' (any byte but a digit ends a field), each field's
+// digits as a number: the nodes in order
+// into nodes, which holds a node for every byte and one more, and where each path ends into ends;
+// the line ends at a fifth path. Returns the sum of the nodes.
+std::int64_t tokenise(std::string_view line, Node* nodes, std::array<std::size_t, 4>& ends) {
+  Node* out = nodes;
+  std::size_t path = 0;
   std::int64_t sum = 0;
   Node value = 0;
   for (const char c : line) {
-    if (c == ',' || c == '|') {
-      path->push_back(value);
-      sum += value;
-      value = 0;
-      if (c == '|') {
-        if (path == last) return sum;
-        ++path;
-      }
-    } else {
-      value = value * 10 + (c - '0');
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit < 10) {
+      value = value * 10 + static_cast<Node>(digit);
+      continue;
+    }
+    *out++ = value;
+    sum += value;
+    value = 0;
+    if (c == '|') {
+      ends[path] = static_cast<std::size_t>(out - nodes);
+      if (++path == ends.size()) return sum;
     }
   }
-  path->push_back(value);
+  *out++ = value;
+  ends[path] = static_cast<std::size_t>(out - nodes);
   return sum + value;
 }
 
 }  // namespace
 
 std::int64_t floorread(const std::string& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return -1;
+  const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return -1;
   std::vector<char> chunk(std::size_t{1} << 16);
   std::string partial;
-  Config config;
+  std::vector<Node> nodes(chunk.size() + 1);
+  std::array<std::size_t, 4> ends{};
   std::int64_t result = 0;
+  const auto line = [&](std::string_view text) {
+    if (nodes.size() <= text.size()) nodes.resize(text.size() + 1);
+    result += 1 + tokenise(text, nodes.data(), ends) + static_cast<std::int64_t>(ends[0] + ends[1] + ends[2] + ends[3]);
+  };
   for (;;) {
-    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
-    if (std::ferror(file.get())) return -1;
-    std::string_view bytes(chunk.data(), got);
+    const ssize_t n = ::read(file.get(), chunk.data(), chunk.size());
+    if (n < 0) return -1;
+    std::string_view bytes(chunk.data(), static_cast<std::size_t>(n));
     for (std::size_t end; (end = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
       if (partial.empty()) {
-        result += 1 + tokenise(bytes.substr(0, end), config);
+        line(bytes.substr(0, end));
       } else {
         partial.append(bytes.substr(0, end));
-        result += 1 + tokenise(partial, config);
+        line(partial);
         partial.clear();
       }
     }
     partial.append(bytes);
-    if (got == 0) break;
+    if (n == 0) break;
   }
-  if (!partial.empty()) result += 1 + tokenise(partial, config);
+  if (!partial.empty()) line(partial);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #include "verdicts.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "classify.hpp"
@@ -29,31 +30,38 @@ std::size_t checked(std::size_t count) {
 
 }  // namespace
 
-Verdicts::Verdicts(std::size_t count) : table_(checked(count)) {}
+Verdicts::Verdicts(std::size_t count)
+    : table_(static_cast<std::uint64_t*>(
+          ::operator new[](std::max(checked(count), ways) * sizeof(std::uint64_t), std::align_val_t{64}))),
+      size_(count),
+      ways_(std::min(count, ways)) {
+  // A table of fewer slots than a bucket has the rest of one, kept empty.
+  std::fill_n(table_.get(), std::max(size_, ways), std::uint64_t{0});
+}
 
-std::size_t Verdicts::slot(Key key) const {
-  // Fibonacci hashing: the high bits of the product mix every bit of the key. The slots go in
-  // pairs, the class kept last first, so that two classes of one pair do not drive each other out.
-  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15u) >> 40) & (table_.size() - 1) & ~std::size_t{1};
+std::uint64_t* Verdicts::bucket(Key key) const {
+  // Fibonacci hashing: the high bits of the product mix every bit of the key.
+  const auto at = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15u) >> 40) & (size_ - 1) & ~(ways_ - 1);
+  return table_.get() + at;
 }
 
 std::optional<Verdict> Verdicts::find(Key key) const {
-  if (table_.empty()) return std::nullopt;
-  const std::size_t at = slot(key);
-  std::uint64_t held = table_[at];
-  if ((held & keymask) != key) {
-    if (at + 1 == table_.size()) return std::nullopt;
-    held = table_[at + 1];
-    if ((held & keymask) != key) return std::nullopt;
-  }
+  if (size_ == 0) return std::nullopt;
+  // All four slots, with no branch on which one holds the key: which it is follows no pattern,
+  // and a branch on it would be mispredicted and wait for the whole canonical form. A slot past
+  // a small table's slots is empty and holds no key; the first slot with the key wins.
+  const std::uint64_t* const slots = bucket(key);
+  std::uint64_t held = 0;
+  for (std::size_t i = ways; i-- > 0;) held = (slots[i] & keymask) == key ? slots[i] : held;
+  if (held == 0) return std::nullopt;
   return static_cast<Verdict>(held >> verdictshift);
 }
 
 void Verdicts::store(Key key, Verdict verdict) {
-  if (table_.empty()) return;
-  const std::size_t at = slot(key);
-  if (at + 1 < table_.size()) table_[at + 1] = table_[at];
-  table_[at] = key | std::uint64_t{static_cast<unsigned>(verdict)} << verdictshift;
+  if (size_ == 0) return;
+  std::uint64_t* const slots = bucket(key);
+  for (std::size_t i = ways_ - 1; i > 0; --i) slots[i] = slots[i - 1];
+  slots[0] = key | std::uint64_t{static_cast<unsigned>(verdict)} << verdictshift;
 }
 
 std::optional<Verdict> Verdicts::line(std::string_view text) {

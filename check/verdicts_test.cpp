@@ -95,6 +95,18 @@ TEST(Verdicts, PairOfSlotsKeepsTheLastTwoClasses) {
   EXPECT_EQ(two.find(third), Verdict::dangerous);
 }
 
+TEST(Verdicts, BucketKeepsTheLastFourClasses) {
+  // Four slots, one bucket: every key falls in it, and the fifth class stored drops the first.
+  Verdicts four(4);
+  const Key keys[] = {0x10004000400040u, 0x10004000400041u, 0x10004000400042u, 0x10004000400043u, 0x10004000400044u};
+  const Verdict verdicts[] = {Verdict::safe, Verdict::infeasible, Verdict::dangerous, Verdict::untested, Verdict::safe};
+  for (std::size_t n = 0; n < 5; ++n) {
+    four.store(keys[n], verdicts[n]);
+    for (std::size_t k = 0; k <= n; ++k)
+      EXPECT_EQ(four.find(keys[k]), k + 4 > n ? std::optional(verdicts[k]) : std::nullopt) << n << " " << k;
+  }
+}
+
 TEST(Verdicts, SizeIsAPowerOfTwo) {
   for (const std::size_t slots : {std::size_t{3}, std::size_t{6}, (std::size_t{1} << 24) + 1, std::size_t{1} << 25})
     EXPECT_THROW(Verdicts{slots}, std::invalid_argument) << slots;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "basis.hpp"
 #include "bigclassify.hpp"
@@ -52,6 +53,9 @@ class Walkcounts {
   std::size_t ready_ = 1;
 };
 
+template <std::size_t order>
+using Order = std::integral_constant<std::size_t, order>;
+
 // decide64 with every walk count and row sum formed in Int, given the lengths of the paths.
 template <class Int>
 Verdict decided(const ConfigTables& t, const std::array<std::int64_t, 4>& lengths) {
@@ -62,21 +66,26 @@ Verdict decided(const ConfigTables& t, const std::array<std::int64_t, 4>& length
     if (!(e == reference)) current[currents++] = e;
 
   Walkcounts<Int> walks(t.occupancy, lengths);
-  const auto row = [&](Edge e, std::size_t order) -> Row {
+  const auto row = [&](Edge e, auto order) -> Basis::Whole {
     const std::array<Int, 5> r = equationrow<Int>(walks.table(), t.orbit, reference, e, order);
-    const auto rat = [](Int x) { return Rat(static_cast<std::int64_t>(x)); };
-    return {rat(r[0]), rat(r[1]), rat(r[2]), rat(r[3]), rat(r[4])};
+    const auto whole = [](Int x) { return static_cast<std::int64_t>(x); };
+    return {whole(r[0]), whole(r[1]), whole(r[2]), whole(r[3]), whole(r[4])};
   };
   Basis system;
-  for (std::size_t order = 0; order <= 4; ++order) {
+  // Each order a constant where its rows are made, so that their sums over m unroll.
+  const auto contradicts = [&](auto order) {
     walks.upto(order + 1);
     for (std::size_t i = 0; i < currents; ++i)
-      if (system.add(row(current[i], order)) == Basis::Outcome::contradiction) return Verdict::infeasible;
-  }
+      if (system.add(row(current[i], order)) == Basis::Outcome::contradiction) return true;
+    return false;
+  };
+  if (contradicts(Order<0>{}) || contradicts(Order<1>{}) || contradicts(Order<2>{}) || contradicts(Order<3>{}) ||
+      contradicts(Order<4>{}))
+    return Verdict::infeasible;
   // Each probe is tested against the system alone, never together with the other probes.
   walks.upto(6);
   for (std::size_t i = 0; i < currents; ++i)
-    if (!system.spans(row(current[i], 5))) return Verdict::dangerous;
+    if (!system.spans(row(current[i], Order<5>{}))) return Verdict::dangerous;
   return Verdict::safe;
 }
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -122,6 +124,49 @@ TEST(Basis, RationalRowsAgainstExactRanksOfThePrefix) {
             << overflowed << " matrices refused as overflow\n";
 }
 
+TEST(Basis, IntegerRowsWithoutUnitsAgainstFractionFreeRanksOfThePrefix) {
+  // Rows of integers, as the decision adds them, drawn from entries that are never 1 or -1 so
+  // that nearly every kept row pivots on some other value, of either sign: each step then scales
+  // by quotients of a gcd and each kept row is divided by the gcd of its entries. Half the
+  // matrices add multiples of an earlier row's double and triple, which share a factor, so that
+  // the division has something to divide. By Bareiss elimination of the prefix, as above.
+  std::mt19937_64 random(24);
+  const std::int64_t entries[] = {0, 0, 2, -2, 3, -3, 4, -6, 9, -10};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(entries) - 1);
+  std::uniform_int_distribution<int> rows(1, 8), kind(0, 3);
+  int outcomes[3] = {}, overflowed = 0;
+  for (int n = 0; n < 3000; ++n) {
+    Basis basis;
+    reference::Rows prefix;
+    try {
+      for (int r = rows(random); r > 0; --r) {
+        Basis::Whole row;
+        const bool combined = n % 2 == 1 && prefix.size() >= 2 && kind(random) == 0;
+        for (std::size_t k = 0; k < 5; ++k)
+          row[k] = combined ? static_cast<std::int64_t>(prefix[0][k] * 2 - prefix.back()[k] * 3) : entries[pick(random)];
+        const auto before = reference::bareiss(prefix, 5);
+        prefix.push_back({row[0], row[1], row[2], row[3], row[4]});
+        const auto r4 = reference::bareiss(prefix, 4), rm = reference::bareiss(prefix, 5);
+        ASSERT_TRUE(before && r4 && rm);
+        EXPECT_EQ(basis.spans(row), *rm == *before) << "matrix " << n;
+        const Basis::Outcome outcome = basis.add(row);
+        ++outcomes[static_cast<int>(outcome)];
+        if (outcome == Basis::Outcome::contradiction) {
+          EXPECT_NE(*r4, *rm) << "matrix " << n;
+          break;
+        }
+        EXPECT_EQ(*r4, *rm) << "matrix " << n;
+        EXPECT_EQ(basis.rank(), *r4) << "matrix " << n;
+      }
+    } catch (const Overflow&) {
+      ++overflowed;
+    }
+  }
+  for (const int count : outcomes) EXPECT_GT(count, 100);
+  EXPECT_EQ(overflowed, 0);
+  std::cout << outcomes[0] << " spanned, " << outcomes[1] << " added, " << outcomes[2] << " contradictions\n";
+}
+
 TEST(Basis, WorkedSystems) {
   // The first infeasible generated line's rows: (3,2) contradicts at its fourth row.
   Basis infeasible;
@@ -153,6 +198,28 @@ TEST(Basis, WorkedSystems) {
   EXPECT_EQ(sixths.add({Rat(3), Rat(1, 2), Rat(0), Rat(0), Rat(1)}), Basis::Outcome::added);
   EXPECT_EQ(sixths.add({Rat(6), Rat(1), Rat(0), Rat(0), Rat(2)}), Basis::Outcome::spanned);
   EXPECT_EQ(sixths.add({Rat(1), Rat(1, 6), Rat(0), Rat(0), Rat(1, 2)}), Basis::Outcome::contradiction);
+  // Integer rows whose pivots are not 1: -1, which the basis keeps as 1 with its row negated, and
+  // 2 with an entry of 4 against it, where the step divides both by their gcd.
+  const struct {
+    std::vector<Basis::Whole> kept;
+    Basis::Whole row;
+    Basis::Outcome outcome;
+  } wholes[] = {
+      {{{-1, 0, 0, 0, 5}}, {3, 0, 0, 0, 7}, Basis::Outcome::contradiction},
+      {{{-1, 0, 0, 0, 5}}, {3, 0, 0, 0, -15}, Basis::Outcome::spanned},
+      {{{0, -1, 1, 0, 0}}, {0, 15, 2, 0, 0}, Basis::Outcome::added},
+      {{{2, 0, 0, 0, 1}}, {4, 0, 0, 0, 2}, Basis::Outcome::spanned},
+      {{{2, 0, 0, 0, 1}}, {6, 0, 0, 0, 2}, Basis::Outcome::contradiction},
+      {{{2, 3, 0, 0, 1}, {0, 4, 6, 0, 0}}, {4, 10, 6, 0, 2}, Basis::Outcome::spanned},
+      {{{2, 3, 0, 0, 1}, {0, 4, 6, 0, 0}}, {4, 10, 6, 0, 3}, Basis::Outcome::contradiction},
+  };
+  for (const auto& c : wholes) {
+    Basis basis;
+    for (const Basis::Whole& kept : c.kept) EXPECT_EQ(basis.add(kept), Basis::Outcome::added);
+    EXPECT_EQ(basis.spans(c.row), c.outcome == Basis::Outcome::spanned) << c.row[0] << " " << c.row[4];
+    EXPECT_EQ(basis.add(c.row), c.outcome) << c.row[0] << " " << c.row[4];
+    EXPECT_EQ(basis.rank(), int(c.kept.size()) + (c.outcome == Basis::Outcome::added)) << c.row[0] << " " << c.row[4];
+  }
   // Rows of zeros and the empty basis.
   Basis empty;
   EXPECT_TRUE(empty.spans(row(0, 0, 0, 0, 0)));
@@ -166,6 +233,16 @@ TEST(Basis, ValuesBeyondSixtyFourBitsThrow) {
   Basis basis;
   EXPECT_EQ(basis.add(row(3, 1, 0, 0, 0)), Basis::Outcome::added);
   EXPECT_THROW(basis.add(row(0, std::int64_t{1} << 62, 1, 0, 0)), Overflow);
+  // A pivot of -2^63 has no positive counterpart in 64 bits; 1/3 and 1/2^62 have no common
+  // denominator there.
+  constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  EXPECT_THROW(Basis().add(Basis::Whole{least, 0, 0, 0, 0}), Overflow);
+  EXPECT_THROW(Basis().add({Rat(1, 3), Rat(1, std::int64_t{1} << 62), Rat(0), Rat(0), Rat(0)}), Overflow);
+  // The kept row divided by 2 has pivot 1, and 3 times it fits, where 3 times the row itself,
+  // 3 * 2^62, would not.
+  Basis divided;
+  EXPECT_EQ(divided.add(Basis::Whole{2, 0, 0, 0, std::int64_t{1} << 62}), Basis::Outcome::added);
+  EXPECT_EQ(divided.add(Basis::Whole{3, 0, 0, 0, 0}), Basis::Outcome::contradiction);
 }
 
 }  // namespace

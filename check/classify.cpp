@@ -59,11 +59,12 @@ using Order = std::integral_constant<std::size_t, order>;
 // decide64 with every walk count and row sum formed in Int, given the lengths of the paths.
 template <class Int>
 Verdict decided(const ConfigTables& t, const std::array<std::int64_t, 4>& lengths) {
-  const Edge reference = *t.edges.begin();
+  // The first edge is the reference; the others follow it, each once.
+  auto at = t.edges.begin();
+  const Edge reference = *at;
   std::array<Edge, 16> current;
   std::size_t currents = 0;
-  for (const Edge e : t.edges)
-    if (!(e == reference)) current[currents++] = e;
+  for (++at; at != t.edges.end(); ++at) current[currents++] = *at;
 
   Walkcounts<Int> walks(t.occupancy, lengths);
   const auto row = [&](Edge e, auto order) -> Basis::Whole {

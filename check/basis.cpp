@@ -16,7 +16,8 @@ Basis::Whole Basis::whole(const Row& row) {
   for (const Rat& x : row) {
     if (!finite(x)) throw std::invalid_argument("a row entry with a zero denominator");
     const Rat n = normal(x);
-    const auto g = static_cast<std::int64_t>(gcd(static_cast<std::uint64_t>(multiple), static_cast<std::uint64_t>(n.den)));
+    const auto g =
+        static_cast<std::int64_t>(gcd(static_cast<std::uint64_t>(multiple), static_cast<std::uint64_t>(n.den)));
     if (__builtin_mul_overflow(multiple / g, n.den, &multiple)) throw Overflow();
   }
   Whole result;

@@ -127,9 +127,10 @@ TEST(Basis, RationalRowsAgainstExactRanksOfThePrefix) {
 TEST(Basis, IntegerRowsWithoutUnitsAgainstFractionFreeRanksOfThePrefix) {
   // Rows of integers, as the decision adds them, drawn from entries that are never 1 or -1 so
   // that nearly every kept row pivots on some other value, of either sign: each step then scales
-  // by quotients of a gcd and each kept row is divided by the gcd of its entries. Half the
-  // matrices add multiples of an earlier row's double and triple, which share a factor, so that
-  // the division has something to divide. By Bareiss elimination of the prefix, as above.
+  // by quotients of a gcd and each kept row is divided by the gcd of its entries. In half the
+  // matrices some rows are twice the first row less three times the last, which lie in the row
+  // space and often share a factor, so that the division has something to divide. Against
+  // Bareiss elimination of the prefix, as above.
   std::mt19937_64 random(24);
   const std::int64_t entries[] = {0, 0, 2, -2, 3, -3, 4, -6, 9, -10};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(entries) - 1);
@@ -143,7 +144,8 @@ TEST(Basis, IntegerRowsWithoutUnitsAgainstFractionFreeRanksOfThePrefix) {
         Basis::Whole row;
         const bool combined = n % 2 == 1 && prefix.size() >= 2 && kind(random) == 0;
         for (std::size_t k = 0; k < 5; ++k)
-          row[k] = combined ? static_cast<std::int64_t>(prefix[0][k] * 2 - prefix.back()[k] * 3) : entries[pick(random)];
+          row[k] =
+              combined ? static_cast<std::int64_t>(prefix[0][k] * 2 - prefix.back()[k] * 3) : entries[pick(random)];
         const auto before = reference::bareiss(prefix, 5);
         prefix.push_back({row[0], row[1], row[2], row[3], row[4]});
         const auto r4 = reference::bareiss(prefix, 4), rm = reference::bareiss(prefix, 5);

@@ -26,11 +26,13 @@ class Lines {
   // The bytes handed to the stream at a time. Lines of words go in blocks of exactly this
   // size, the line across the edge finished in the next block, so that a file takes them in
   // writes of whole pages at whole pages; lines of texts go when the block has no room for one
-  // more (a block is then larger where one line is). It is twice the buffer of the stream a run
-  // writes to, which takes a block of at least its own size straight to the file, uncopied: a
-  // run hands over 28 full blocks and the rest. Larger blocks cost more fresh pages than they
-  // save in write calls.
-  static constexpr std::size_t blocksize = std::size_t{1} << 17;
+  // more (a block is then larger where one line is). The stream a run writes to takes a piece
+  // of at least its buffer's 64 KiB straight to the file, uncopied. A run's file (3,722,112
+  // bytes) is 34 blocks of 26 pages and 101,248 bytes, so its last piece is that large too: no
+  // byte is copied into the buffer, whose pages are never touched. Fresh pages cost more than
+  // write calls: this block against one of 32 pages, whose last piece (52,096 bytes) went
+  // through the buffer, saved 19 page faults and some 2% of a run's time.
+  static constexpr std::size_t blocksize = 26 * 4096;
 
   // Renders the paths of catalogue (nodes in 0..9) for lines that go to out, which must outlive
   // this object.

@@ -34,8 +34,9 @@ std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out) {
     const Edges e0 = edges[i0];
     for (const std::size_t i1 : completions.unbroken(e0)) {
       const Edges e1 = e0 | edges[i1];
+      const Lines::Head head = lines.head({i0, i1});
       for (const std::size_t i2 : completions.unbroken(e1)) {
-        if (!lines.put({i0, i1, i2}, completions.kept(e1 | edges[i2]))) return lines.count();
+        if (!lines.put(head, i2, completions.kept(e1 | edges[i2]))) return lines.count();
       }
     }
   }

@@ -49,6 +49,21 @@ Lines::Lines(const std::vector<Path>& catalogue, std::ostream& out) : out_(out) 
   block_ = std::make_unique_for_overwrite<char[]>(room_);
 }
 
+Lines::Head Lines::head(const std::array<std::size_t, 2>& first) const {
+  Head head;
+  head.first_ = first;
+  if (words_) {
+    // Two words at most 16 bytes apart, the second's padding of zeros where the text ends: the
+    // first 16 bytes are the text padded, whatever slot 1's word writes past them.
+    char text[3 * wordsize] = {};
+    std::memcpy(text, bars_[first[0]].data(), wordsize);
+    std::memcpy(text + sizes_[first[0]], bars_[first[1]].data(), wordsize);
+    std::memcpy(head.text_.data(), text, sizeof head.text_);
+    head.at2_ = std::size_t{sizes_[first[0]]} + sizes_[first[1]];
+  }
+  return head;
+}
+
 bool Lines::putwords(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts) {
   // Held in locals, where the stores into the block cannot change them.
   std::uint64_t bar0, bar1, bar2;

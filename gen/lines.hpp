@@ -16,30 +16,51 @@ namespace gen {
 // The lines of configurations drawn from one catalogue, gathered in a block of memory and
 // handed to a stream a block at a time. The text of each catalogue path is rendered once, as
 // enc renders it. Where every path's text fits in seven bytes, as the 64 paths of four nodes'
-// do, a line is four stores of eight bytes, one for each slot: the path's text with the bar or
-// the line feed after it, padded with zeros that the next store, or the next line, overwrites.
-// Otherwise the text of the first three slots is put together once for each call of put, for
-// all its lines, and a line is two copies in whole words.
+// do, a line is three stores: the text of slots 0 and 1 with their bars, put together once for
+// each head, in one store of 16 bytes, then one store of eight for each of slots 2 and 3: the
+// path's text with the bar or the line feed after it. Each is padded with zeros that the next
+// store, or the next line, overwrites. Otherwise the text of the first three slots is put
+// together once for each call of put, for all its lines, and a line is two copies in whole words.
 class Lines {
  public:
   // The bytes handed to the stream at a time. Lines of words go in blocks of exactly this
   // size, the line across the edge finished in the next block, so that a file takes them in
   // writes of whole pages at whole pages; lines of texts go when the block has no room for one
-  // more (a block is then larger where one line is). It is twice the buffer of the stream a run
-  // writes to, which takes a block of at least its own size straight to the file, uncopied: a
-  // run hands over 28 full blocks and the rest. Larger blocks cost more fresh pages than they
-  // save in write calls.
-  static constexpr std::size_t blocksize = std::size_t{1} << 17;
+  // more (a block is then larger where one line is). The stream a run writes to takes a piece
+  // of at least its buffer's 64 KiB straight to the file, uncopied. A run's file (3,722,112
+  // bytes) is 34 blocks of 26 pages and 101,248 bytes, so its last piece is that large too: no
+  // byte is copied into the buffer, whose pages are never touched. Fresh pages cost more than
+  // write calls: this block against one of 32 pages, whose last piece (52,096 bytes) went
+  // through the buffer, saved 19 page faults and some 2% of a run's time.
+  static constexpr std::size_t blocksize = 26 * 4096;
 
   // Renders the paths of catalogue (nodes in 0..9) for lines that go to out, which must outlive
   // this object.
   Lines(const std::vector<Path>& catalogue, std::ostream& out);
 
-  // Adds the lines, each with its line feed, of the configurations whose slots 0 to 2 hold the
-  // catalogue paths at first and slot 3 the catalogue path at each of lasts in turn. A full
-  // block is handed to the stream on the way; returns false if the stream did not take it,
-  // adding no line from there on.
-  bool put(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts) {
+  // The paths of slots 0 and 1 of lines, their texts with the bars after them at hand for put.
+  class Head {
+   private:
+    friend class Lines;
+    std::array<std::size_t, 2> first_ = {};  // the catalogue indexes
+    // Words: the texts with their bars, at most 16 bytes, padded with zeros, and their length.
+    std::array<std::uint64_t, 2> text_ = {};
+    std::size_t at2_ = 0;
+  };
+
+  // The head of lines whose slots 0 and 1 hold the catalogue paths at first.
+  Head head(const std::array<std::size_t, 2>& first) const;
+
+  // Adds the lines, each with its line feed, of the configurations whose slots 0 and 1 hold
+  // the paths of head, slot 2 the catalogue path at second and slot 3 the catalogue path at
+  // each of lasts in turn. A full block is handed to the stream on the way; returns false if
+  // the stream did not take it, adding no line from there on.
+  bool put(const Head& head, std::size_t second, std::span<const std::uint32_t> lasts) {
+    if (words_ && used_ + lasts.size() * wordline <= blocksize) {
+      putfit(head, second, lasts);
+      return true;
+    }
+    const std::array<std::size_t, 3> first = {head.first_[0], head.first_[1], second};
     return words_ ? putwords(first, lasts) : puttexts(first, lasts);
   }
 
@@ -61,6 +82,28 @@ class Lines {
   };
 
   bool putwords(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts);
+  // The lines of words of a call whose lines all begin before the block's edge, as most do: put
+  // inline, where the caller's loops keep their state in registers, with no hand-over to check.
+  void putfit(const Head& head, std::size_t second, std::span<const std::uint32_t> lasts) {
+    // Held in locals, where the stores into the block cannot change them.
+    const std::array<std::uint64_t, 2> text = head.text_;
+    std::uint64_t bar2;
+    std::memcpy(&bar2, bars_[second].data(), wordsize);
+    const std::size_t at2 = head.at2_;
+    const std::size_t at3 = at2 + sizes_[second];
+    const std::array<char, wordsize>* const feeds = feeds_.data();
+    const std::uint8_t* const sizes = sizes_.data();
+    char* const block = block_.get();
+    char* to = block + used_;
+    for (const std::uint32_t last : lasts) {
+      std::memcpy(to, text.data(), sizeof text);
+      std::memcpy(to + at2, &bar2, wordsize);
+      std::memcpy(to + at3, feeds[last].data(), wordsize);
+      to += at3 + sizes[last];
+    }
+    used_ = static_cast<std::size_t>(to - block);
+    pending_ += lasts.size();
+  }
   // Hands the first blocksize bytes of a block of lines of words that holds at least as many,
   // and moves the rest, part of one line, to its start.
   bool handblock();

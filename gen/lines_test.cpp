@@ -82,7 +82,7 @@ TEST(Lines, WriteWhatEncWritesAcrossBlocks) {
           std::vector<std::uint32_t> lasts;
           for (std::size_t k = 0; k < (i0 + round) % (paths.size() + 2); ++k)
             lasts.push_back(static_cast<std::uint32_t>((k * (i1 + 1) + round) % paths.size()));
-          ASSERT_TRUE(lines.put({i0, i1, i2}, lasts));
+          ASSERT_TRUE(lines.put(lines.head({i0, i1}), i2, lasts));
           for (const std::uint32_t i3 : lasts) {
             expected += enc({paths[i0], paths[i1], paths[i2], paths[i3]}) + '\n';
             ++written;
@@ -128,12 +128,12 @@ TEST(Lines, FillEachBlockToItsEdgeWhateverTheWidestText) {
         const std::size_t size = left <= 8 ? left : std::min<std::size_t>(8, left - 4);
         left -= size;
         const auto slot = [&](std::size_t s) { return s < size - 4 ? std::size_t{1} : std::size_t{0}; };
-        ASSERT_TRUE(lines.put({slot(0), slot(1), slot(2)}, one(slot(3))));
+        ASSERT_TRUE(lines.put(lines.head({slot(0), slot(1)}), slot(2), one(slot(3))));
         expected += enc({paths[slot(0)], paths[slot(1)], paths[slot(2)], paths[slot(3)]}) + '\n';
       }
       ASSERT_EQ(expected.size(), filler);
       while (lines.count() == 0) {
-        ASSERT_TRUE(lines.put({widest, widest, widest}, one(widest)));
+        ASSERT_TRUE(lines.put(lines.head({widest, widest}), widest, one(widest)));
         expected += wide;
         ++written;
       }
@@ -154,7 +154,7 @@ TEST(Lines, WriteLinesLongerThanABlock) {
   Lines lines(paths, out);
   std::string expected;
   for (const std::array<std::size_t, 4>& slots : {std::array<std::size_t, 4>{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0}, {0, 1, 1, 1}}) {
-    ASSERT_TRUE(lines.put({slots[0], slots[1], slots[2]}, one(slots[3])));
+    ASSERT_TRUE(lines.put(lines.head({slots[0], slots[1]}), slots[2], one(slots[3])));
     expected += enc({paths[slots[0]], paths[slots[1]], paths[slots[2]], paths[slots[3]]}) + '\n';
   }
   ASSERT_GT(expected.size(), 2 * Lines::blocksize);
@@ -175,7 +175,7 @@ TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
     std::ostream out(&limited);
     Lines lines(paths, out);
     std::uint64_t put = 0;
-    while (put < limit && lines.put({0, 0, 0}, one(1))) ++put;
+    while (put < limit && lines.put(lines.head({0, 0}), 0, one(1))) ++put;
     EXPECT_LT(put, limit) << limit;
     EXPECT_FALSE(lines.hand()) << limit;
     EXPECT_FALSE(out) << limit;
@@ -186,7 +186,7 @@ TEST(Lines, CountOnlyTheBlocksTheStreamTook) {
       for (std::uint64_t i = 0; i < count; ++i) whole += line;
       return whole;
     }()) << limit;
-    EXPECT_FALSE(lines.put({0, 0, 0}, one(1))) << limit;
+    EXPECT_FALSE(lines.put(lines.head({0, 0}), 0, one(1))) << limit;
     EXPECT_EQ(lines.count(), count) << limit;
   }
 

@@ -17,7 +17,7 @@ TEST(Shown, BytesOutsidePrintableAsciiAndTheBackslashAreEscaped) {
     const char* what;
     std::string text, shown;
   } cases[] = {
-      {"a data path", "/mnt/data/acyclic_regen.txt", "/mnt/data/acyclic_regen.txt"},
+      {"a path", "folder/acyclic_regen.txt", "folder/acyclic_regen.txt"},
       {"every printable byte but the backslash", printable, printable},
       {"empty", "", ""},
       {"a line feed and a line of its own after it", "x\ncount=216360", "x\\x0acount=216360"},

@@ -64,41 +64,14 @@ Lines::Head Lines::head(const std::array<std::size_t, 2>& first) const {
   return head;
 }
 
-bool Lines::putwords(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts) {
-  // Held in locals, where the stores into the block cannot change them.
-  std::uint64_t bar0, bar1, bar2;
-  std::memcpy(&bar0, bars_[first[0]].data(), wordsize);
-  std::memcpy(&bar1, bars_[first[1]].data(), wordsize);
-  std::memcpy(&bar2, bars_[first[2]].data(), wordsize);
-  const std::size_t at1 = sizes_[first[0]];
-  const std::size_t at2 = at1 + sizes_[first[1]];
-  const std::size_t at3 = at2 + sizes_[first[2]];
-  const std::array<char, wordsize>* const feeds = feeds_.data();
-  const std::uint8_t* const sizes = sizes_.data();
-  char* const block = block_.get();
-  char* const edge = block + blocksize;
-  char* to = block + used_;
-  for (std::size_t done = 0; done < lasts.size();) {
-    if (to >= edge) {
-      used_ = static_cast<std::size_t>(to - block);
-      if (!handblock()) return false;
-      to = block + used_;
-      continue;
-    }
+bool Lines::putwords(const Head& head, std::size_t second, std::span<const std::uint32_t> lasts) {
+  while (!lasts.empty()) {
+    if (used_ >= blocksize && !handblock()) return false;
     // Lines that begin before the edge for certain, each taking at most wordline bytes.
-    const std::size_t fit = (static_cast<std::size_t>(edge - to) + wordline - 1) / wordline;
-    const std::size_t stop = std::min(lasts.size(), done + fit);
-    pending_ += stop - done;
-    for (; done < stop; ++done) {
-      const std::uint32_t last = lasts[done];
-      std::memcpy(to, &bar0, wordsize);
-      std::memcpy(to + at1, &bar1, wordsize);
-      std::memcpy(to + at2, &bar2, wordsize);
-      std::memcpy(to + at3, feeds[last].data(), wordsize);
-      to += at3 + sizes[last];
-    }
+    const std::size_t fit = std::min(lasts.size(), (blocksize - used_ + wordline - 1) / wordline);
+    putfit(head, second, lasts.first(fit));
+    lasts = lasts.subspan(fit);
   }
-  used_ = static_cast<std::size_t>(to - block);
   return true;
 }
 

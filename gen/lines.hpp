@@ -60,8 +60,7 @@ class Lines {
       putfit(head, second, lasts);
       return true;
     }
-    const std::array<std::size_t, 3> first = {head.first_[0], head.first_[1], second};
-    return words_ ? putwords(first, lasts) : puttexts(first, lasts);
+    return words_ ? putwords(head, second, lasts) : puttexts({head.first_[0], head.first_[1], second}, lasts);
   }
 
   // Hands the lines not yet handed over to the stream. Returns false if that or an earlier
@@ -81,8 +80,9 @@ class Lines {
     std::size_t size;  // its length, without padding
   };
 
-  bool putwords(const std::array<std::size_t, 3>& first, std::span<const std::uint32_t> lasts);
-  // The lines of words of a call whose lines all begin before the block's edge, as most do: put
+  // The lines of words of a call, handing each full block over on the way.
+  bool putwords(const Head& head, std::size_t second, std::span<const std::uint32_t> lasts);
+  // Lines of words that all begin before the block's edge, as those of most calls do: put
   // inline, where the caller's loops keep their state in registers, with no hand-over to check.
   void putfit(const Head& head, std::size_t second, std::span<const std::uint32_t> lasts) {
     // Held in locals, where the stores into the block cannot change them.

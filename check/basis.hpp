@@ -89,10 +89,6 @@ namespace detail {
   return result;
 }
 
-inline std::uint64_t magnitude(std::int64_t x) {
-  return x < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
-}
-
 }  // namespace detail
 
 [[gnu::always_inline]] inline void Basis::reduce(Whole& row) const {
@@ -112,7 +108,7 @@ inline std::uint64_t magnitude(std::int64_t x) {
       continue;
     }
     // d > 1, so g is d or less and both quotients fit.
-    const auto g = static_cast<std::int64_t>(gcd(detail::magnitude(f), static_cast<std::uint64_t>(d)));
+    const auto g = static_cast<std::int64_t>(gcd(magnitude(f), static_cast<std::uint64_t>(d)));
     const std::int64_t a = d / g, c = f / g;
     for (std::size_t k = 0; k < 5; ++k) row[k] = detail::scaledsub(a, row[k], c, by[k]);
   }
@@ -138,7 +134,7 @@ inline std::uint64_t magnitude(std::int64_t x) {
   if (row[p] != 1) {
     // Divided by the gcd of its entries, so that later steps start from the least multiple.
     std::uint64_t g = 0;
-    for (const std::int64_t x : row) g = gcd(g, detail::magnitude(x));
+    for (const std::int64_t x : row) g = gcd(g, magnitude(x));
     if (g > 1)
       for (std::int64_t& x : row) x /= static_cast<std::int64_t>(g);
   }

@@ -34,8 +34,6 @@ u128 gcd128(u128 a, u128 b) {
   return a << shift;
 }
 
-u64 magnitude(i64 x) { return x < 0 ? u64{0} - static_cast<u64>(x) : static_cast<u64>(x); }
-
 // Division is slow; most reductions divide by 1.
 i64 divide(i64 x, u64 g) { return g == 1 ? x : x / static_cast<i64>(g); }
 

@@ -113,4 +113,9 @@ inline Rat normal(Rat a) { return a.den == 1 ? a : Rat(a.num, a.den); }
 // The greatest common divisor, gcd(x, 0) = gcd(0, x) = x.
 std::uint64_t gcd(std::uint64_t a, std::uint64_t b);
 
+// |x|, which fits an unsigned 64-bit value also for the least signed one.
+inline std::uint64_t magnitude(std::int64_t x) {
+  return x < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+}
+
 }  // namespace check

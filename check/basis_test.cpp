@@ -18,6 +18,29 @@
 namespace check {
 namespace {
 
+// Adds row, whose entries are values, to basis and values to prefix, the rows added before it,
+// checking against Bareiss elimination of the prefix before and after: spans says whether it
+// raises rankmat, a contradiction is one exactly where rank4 falls below rankmat, and otherwise
+// the basis has rank4's rank. Returns the outcome of add.
+template <class Entries>
+Basis::Outcome addchecked(Basis& basis, reference::Rows& prefix, const Entries& row,
+                          const std::array<reference::i128, 5>& values, int n) {
+  const auto before = reference::bareiss(prefix, 5);
+  prefix.push_back(values);
+  const auto r4 = reference::bareiss(prefix, 4), rm = reference::bareiss(prefix, 5);
+  EXPECT_TRUE(before && r4 && rm) << "matrix " << n;
+  if (!before || !r4 || !rm) return Basis::Outcome::contradiction;
+  EXPECT_EQ(basis.spans(row), *rm == *before) << "matrix " << n;
+  const Basis::Outcome outcome = basis.add(row);
+  if (outcome == Basis::Outcome::contradiction) {
+    EXPECT_NE(*r4, *rm) << "matrix " << n;
+  } else {
+    EXPECT_EQ(*r4, *rm) << "matrix " << n;
+    EXPECT_EQ(basis.rank(), *r4) << "matrix " << n;
+  }
+  return outcome;
+}
+
 TEST(Basis, EachRowAgainstFractionFreeRanksOfThePrefix) {
   // Rows added one by one: a row is a contradiction exactly when the prefix that ends in it has
   // rank4 below rankmat, is kept exactly when it raises rank4, and spans says whether a further
@@ -45,20 +68,10 @@ TEST(Basis, EachRowAgainstFractionFreeRanksOfThePrefix) {
         }
         const auto to = [&](std::size_t k) { return static_cast<std::int64_t>(values[k]); };
         const Row row = check::row(to(0), to(1), to(2), to(3), to(4));
-        const auto before = reference::bareiss(prefix, 5);
-        prefix.push_back(values);
-        const auto r4 = reference::bareiss(prefix, 4), rm = reference::bareiss(prefix, 5);
-        ASSERT_TRUE(before && r4 && rm);
-        EXPECT_EQ(basis.spans(row), *rm == *before) << "matrix " << n;
-        const Basis::Outcome outcome = basis.add(row);
+        const Basis::Outcome outcome = addchecked(basis, prefix, row, values, n);
         ++outcomes[static_cast<int>(outcome)];
         ++compared;
-        if (outcome == Basis::Outcome::contradiction) {
-          EXPECT_NE(*r4, *rm) << "matrix " << n;
-          break;
-        }
-        EXPECT_EQ(*r4, *rm) << "matrix " << n;
-        EXPECT_EQ(basis.rank(), *r4) << "matrix " << n;
+        if (outcome == Basis::Outcome::contradiction) break;
       }
     } catch (const Overflow&) {
       ++overflowed;
@@ -146,19 +159,9 @@ TEST(Basis, IntegerRowsWithoutUnitsAgainstFractionFreeRanksOfThePrefix) {
         for (std::size_t k = 0; k < 5; ++k)
           row[k] =
               combined ? static_cast<std::int64_t>(prefix[0][k] * 2 - prefix.back()[k] * 3) : entries[pick(random)];
-        const auto before = reference::bareiss(prefix, 5);
-        prefix.push_back({row[0], row[1], row[2], row[3], row[4]});
-        const auto r4 = reference::bareiss(prefix, 4), rm = reference::bareiss(prefix, 5);
-        ASSERT_TRUE(before && r4 && rm);
-        EXPECT_EQ(basis.spans(row), *rm == *before) << "matrix " << n;
-        const Basis::Outcome outcome = basis.add(row);
+        const Basis::Outcome outcome = addchecked(basis, prefix, row, {row[0], row[1], row[2], row[3], row[4]}, n);
         ++outcomes[static_cast<int>(outcome)];
-        if (outcome == Basis::Outcome::contradiction) {
-          EXPECT_NE(*r4, *rm) << "matrix " << n;
-          break;
-        }
-        EXPECT_EQ(*r4, *rm) << "matrix " << n;
-        EXPECT_EQ(basis.rank(), *r4) << "matrix " << n;
+        if (outcome == Basis::Outcome::contradiction) break;
       }
     } catch (const Overflow&) {
       ++overflowed;

@@ -6,7 +6,7 @@
 namespace gen {
 
 Completions::Completions(const std::vector<Edges>& paths, const Fates& fates)
-    : lists_(std::size_t{1} << 16, 0), starts_{0, 0, 0} {
+    : lists_(Edges::count, 0), starts_{0, 0, 0} {
   if (paths.size() > std::numeric_limits<Index>::max()) throw std::length_error("catalogue too large");
   // Number 0 has the two empty lists of the broken sets; the forests follow, 125 of them, so
   // that a set's number fits in a byte.

@@ -5,13 +5,19 @@
 namespace gen {
 
 Edges::Edges(const Path& path) {
-  for (std::size_t i = 1; i < path.size(); ++i) bits_ = static_cast<std::uint16_t>(bits_ | 1u << (4 * path[i - 1] + path[i]));
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    const Node a = path[i - 1];
+    const Node b = path[i];
+    const int bit = a == b ? 12 : 3 * a + b - (b > a);
+    bits_ = static_cast<std::uint16_t>(bits_ | 1u << bit);
+  }
 }
 
-Fates::Fates() : table_(std::size_t{1} << 16, Fate::broken) {
+Fates::Fates() : table_(Edges::count, Fate::broken) {
   // A set in which no node has two successors is the graph of one partial successor map, and
   // each map gives one set: running through the 5^4 maps (each node: none, or one of four
-  // successors) reaches every such set exactly once. Every other set stays broken. Slot a of
+  // successors) reaches every such set, and each without a self-loop exactly once (the sets
+  // with one are broken, whichever map gave them). Every other set stays broken. Slot a of
   // the configuration holds node a and its successor, if any; valid decides the sets of two or
   // more edges, and of fewer only a self-loop, a cycle of one node, is broken.
   // The paths keep their storage from one map to the next, so that the maps cost no allocation.

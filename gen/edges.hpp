@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -7,8 +8,11 @@
 
 namespace gen {
 
-// A set of edges (a, b) over the nodes 0..3, one bit for each of the 16 ordered pairs. The
-// distinct edges of a configuration are the union of the sets of its four paths.
+// A set of edges (a, b) over the nodes 0..3: one bit for each of the 12 ordered pairs of
+// distinct nodes, and one bit for any self-loop (a, a). A self-loop is a cycle, so it breaks
+// every set it lies in whichever node it is at: sets that differ only in their self-loops
+// are the same set here. The distinct edges of a configuration are the union of the sets of
+// its four paths.
 class Edges {
  public:
   Edges() = default;
@@ -24,6 +28,10 @@ class Edges {
   friend class Completions;
   explicit Edges(std::uint16_t bits) : bits_(bits) {}
 
+  // The number of sets: the bit of the self-loops, and the 12 below it for the pairs (a, b)
+  // with a != b, at 3a + b, less one where b > a.
+  static constexpr std::size_t count = std::size_t{1} << 13;
+
   std::uint16_t bits_ = 0;
 };
 
@@ -34,7 +42,7 @@ class Edges {
 // - kept: a forest of two or more edges, accepted.
 enum class Fate : std::uint8_t { broken, sparse, kept };
 
-// The fate of every edge set, worked out once with valid (64 KiB); a lookup is one load.
+// The fate of every edge set, worked out once with valid (8 KiB); a lookup is one load.
 class Fates {
  public:
   Fates();

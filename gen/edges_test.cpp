@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "valid.hpp"
@@ -35,8 +36,9 @@ TEST(Edges, PathHoldsItsConsecutivePairs) {
 TEST(Fates, AgreesWithValidOnEveryEdgeSet) {
   // Every set of the 16 ordered pairs, made from two-node paths. Up to four of them fill the
   // slots of a configuration, which valid decides. A larger set gives one of the four nodes two
-  // successors. A set of fewer than two edges is sparse unless its edge is a self-loop.
-  const Fates fates;
+  // successors. A set of fewer than two edges is sparse unless its edge is a self-loop. The
+  // table is the one the compiler works out, as the enumeration's is.
+  static constexpr Fates fates;
   for (unsigned set = 0; set < 1u << 16; ++set) {
     std::vector<Path> pairs;
     for (Node a = 0; a < 4; ++a)
@@ -68,7 +70,7 @@ TEST(Fates, ListsEveryForestOnce) {
     if (fates(edges) != Fate::broken) expected.push_back(edges);
   }
   EXPECT_EQ(expected.size(), 125u);
-  const std::vector<Edges>& forests = fates.forests();
+  const std::span<const Edges> forests = fates.forests();
   EXPECT_EQ(forests.size(), expected.size());
   for (const Edges set : expected) EXPECT_EQ(std::count(forests.begin(), forests.end(), set), 1);
 }

@@ -11,6 +11,9 @@ namespace gen {
 
 namespace {
 
+// Worked out when the program is compiled.
+constexpr Fates fates;
+
 // The run's status once its last report line is written: a report that did not reach its
 // stream fails the run.
 int finish(std::ostream& report, int status) {
@@ -28,7 +31,7 @@ std::uint64_t enumerate(const std::vector<Path>& catalogue, std::ostream& out) {
   // make them kept, listed once for each edge set. Nothing else is passed over, and the loops
   // keep the order of visitall.
   const std::vector<Edges> edges(catalogue.begin(), catalogue.end());
-  const Completions completions(edges, Fates());
+  const Completions completions(edges, fates);
   Lines lines(catalogue, out);
   for (const std::size_t i0 : completions.unbroken(Edges())) {
     const Edges e0 = edges[i0];

@@ -4,14 +4,20 @@
 // generated file (so that no class repeats), the last two written by this benchmark itself.
 //
 // First it prints the ratio of the analysis to its floor (floorread: only reading the file and
-// cutting every line into its paths) on each file, the median of paired runs in turn. The same
-// ratio in instructions: valgrind --tool=callgrind on check_run FILE and on check_floor FILE.
+// cutting every line into its paths) on each file, the median of paired runs in turn: as whole
+// processes (check_run FILE against check_floor FILE), start-up and exit included, and within
+// this process, where both run with warm caches and neither starts. The same ratio in
+// instructions: valgrind --tool=callgrind on check_run FILE and on check_floor FILE.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -23,6 +29,8 @@
 #include "classify.hpp"
 #include "floor.hpp"
 #include "reader.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -93,9 +101,20 @@ bool writedistinct() {
   return !seen.empty();
 }
 
-// The median over paired runs of the time of the analysis of the file at path over that of its
-// floor, the two run in turn so that a drift of the machine's speed meets both alike.
-double ratio(const char* path) {
+// The median of ratios, with the least and the greatest.
+struct Spread {
+  double median, least, most;
+};
+
+Spread spread(std::vector<double> ratios) {
+  std::sort(ratios.begin(), ratios.end());
+  return {ratios[ratios.size() / 2], ratios.front(), ratios.back()};
+}
+
+// The ratio over 15 paired runs within this process of the time of the analysis of the file at
+// path over that of its floor, the two run in turn so that a drift of the machine's speed meets
+// both alike.
+Spread inprocess(const char* path) {
   using clock = std::chrono::steady_clock;
   std::vector<double> ratios;
   for (int round = 0; round < 15; ++round) {
@@ -107,8 +126,44 @@ double ratio(const char* path) {
     const auto end = clock::now();
     ratios.push_back(std::chrono::duration<double>(middle - start) / std::chrono::duration<double>(end - middle));
   }
-  std::nth_element(ratios.begin(), ratios.begin() + 7, ratios.end());
-  return ratios[7];
+  return spread(ratios);
+}
+
+// The seconds that one run of program over the file at path takes as a process of its own, from
+// its start until it has been waited for, its output thrown away; negative if it could not be
+// started or did not exit with status 0.
+double wall(const char* program, const char* path) {
+  char* const args[] = {const_cast<char*>(program), const_cast<char*>(path), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program, &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid) return -1;
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+}
+
+// The same ratio over 41 pairs of whole runs, check_run and check_floor, the first of a pair
+// taking turns; nothing if a run failed.
+std::optional<Spread> whole(const char* path) {
+  std::vector<double> ratios;
+  for (int round = 0; round < 41; ++round) {
+    double analysis, floor;
+    if (round % 2 == 0) {
+      analysis = wall(REGEN_CHECK_RUN_EXE, path);
+      floor = wall(REGEN_CHECK_FLOOR_EXE, path);
+    } else {
+      floor = wall(REGEN_CHECK_FLOOR_EXE, path);
+      analysis = wall(REGEN_CHECK_RUN_EXE, path);
+    }
+    if (analysis < 0 || floor < 0) return std::nullopt;
+    ratios.push_back(analysis / floor);
+  }
+  return spread(ratios);
 }
 
 std::vector<check::Config> configs(const char* path) {
@@ -155,9 +210,16 @@ BENCHMARK(BM_run_mixed)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   writemixed();
   if (writedistinct()) {
-    std::printf("analysis / floor in time, median of 15 paired runs:\n");
-    for (const char* path : {REGEN_DATA_FILE, REGEN_MIXED_FILE, REGEN_DISTINCT_FILE})
-      std::printf("  %.2f  %s\n", ratio(path), path);
+    std::printf("analysis / floor in time, median [least-greatest] of paired runs:\n");
+    std::printf("  whole processes (41)  within this process (15)\n");
+    for (const char* path : {REGEN_DATA_FILE, REGEN_MIXED_FILE, REGEN_DISTINCT_FILE}) {
+      const Spread in = inprocess(path);
+      if (const std::optional<Spread> out = whole(path))
+        std::printf("  %.2f [%.2f-%.2f]     %.2f [%.2f-%.2f]  %s\n", out->median, out->least, out->most, in.median,
+                    in.least, in.most, path);
+      else
+        std::printf("  (a run failed)        %.2f [%.2f-%.2f]  %s\n", in.median, in.least, in.most, path);
+    }
   } else {
     std::printf("no data file: run regen_enum_testcopy first\n");
   }

@@ -15,9 +15,9 @@ namespace check {
 namespace {
 
 // The paths of one line, cut at '|' and ',' (any byte but a digit ends a field), each field's
-// digits as a number: the nodes in order
-// into nodes, which holds a node for every byte and one more, and where each path ends into ends;
-// the line ends at a fifth path. Returns the sum of the nodes.
+// digits as a number: the nodes in order into nodes, which holds a node for every byte and one
+// more, and where each path ends into ends; the line ends at a fifth path. Returns the sum of
+// the nodes.
 std::int64_t tokenise(std::string_view line, Node* nodes, std::array<std::size_t, 4>& ends) {
   Node* out = nodes;
   std::size_t path = 0;

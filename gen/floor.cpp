@@ -27,6 +27,7 @@ namespace {
 int fail(const char* what) {
   char line[128];
   const int size = std::snprintf(line, sizeof line, "gen_floor: %s\n", what);
+  // The status is 1 either way; the C library marks write's result as one to be used.
   if (::write(2, line, static_cast<std::size_t>(size)) < 0) return 1;
   return 1;
 }
